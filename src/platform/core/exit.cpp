@@ -1,0 +1,7 @@
+#include "platform/core/exit.hpp"
+
+namespace tuvo {
+
+void Exit(int status) { throw ExitRequest{status}; }
+
+}  // namespace tuvo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tuvo {
+
+struct HttpRequest {
+    std::string method;  // GET, POST, PUT or DELETE
+    std::string scheme;  // "https"
+    std::string server;  // host, optionally ":port"
+    std::string target;  // path and query, already percent-encoded
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> body;  // POST and PUT only; sent with its Content-Type header
+};
+
+struct HttpResponse {
+    int status = 0;
+    std::string body;  // what was read, also when the body was cut off
+};
+
+// Sends one request on a new connection (no proxy, no keep-alive, no time limit, certificate and
+// host name verified). nullopt when no reply status was received.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    virtual std::optional<HttpResponse> Send(const HttpRequest& request) = 0;
+};
+
+// The process-wide transport (replaceable in tests with ScopedOverride<HttpTransport>).
+HttpTransport& httpTransport();
+
+}  // namespace tuvo
