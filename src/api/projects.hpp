@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/request.hpp"
+
+namespace tuvo {
+
+struct ProjectStruct {
+    std::string Name;
+    std::int64_t Created = 0;
+};
+
+using ProjectList = std::vector<ProjectStruct>;
+
+// Hands every failure back in the result.
+ApiResult Project_Create(const std::string& project);
+// Each ends the process through ErrorDie when the call fails.
+ProjectList Project_List();
+void Project_Delete(const std::string& project);
+
+}  // namespace tuvo
