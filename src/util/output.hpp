@@ -12,9 +12,9 @@ namespace tuvo {
 inline constexpr std::string_view version = "1.0.2";
 inline constexpr int lineSize = 60;
 
-std::string BannerText();                      // the three banner lines, each ending in "\n"
-std::string TitleText(std::string_view text);  // "\n" + ruler + "\n\n"
-std::string ErrorText(std::string_view text);  // "\n" + text + "\n\n"
+std::string BannerText();                          // the three banner lines, each ending in "\n"
+std::string TitleText(std::string_view text);      // "\n" + ruler + "\n\n"
+std::string ErrorText(std::string_view text);      // "\n" + text + "\n\n"
 std::string ParagraphText(std::string_view text);  // wrapped lines + "\n\n"
 
 void TitleArt();

@@ -14,15 +14,15 @@ using Handler = void (*)(const Args& args);
 // A command as constant data. A command without a handler is not runnable: invoked, it shows its
 // help page.
 struct CommandRecord {
-    std::string_view use;         // name, then the usage words: "delete [api key to delete]"
-    std::string_view shortDesc;   // one line for the "Available Commands" list
-    std::string_view longDesc;    // the help page's description
+    std::string_view use;        // name, then the usage words: "delete [api key to delete]"
+    std::string_view shortDesc;  // one line for the "Available Commands" list
+    std::string_view longDesc;   // the help page's description
     Handler handler = nullptr;
 };
 
 // A node of the command tree, built from records at start-up.
 class Command {
-public:
+  public:
     explicit Command(const CommandRecord& record, Command* parent = nullptr);
 
     // Attaches a child made from the record, after the children added before it.
@@ -35,7 +35,7 @@ public:
     Command* Parent() const { return parent_; }
     const std::vector<std::unique_ptr<Command>>& Children() const { return children_; }
 
-private:
+  private:
     CommandRecord record_;
     Command* parent_;
     std::vector<std::unique_ptr<Command>> children_;

@@ -8,7 +8,7 @@
 namespace tuvo {
 
 // The extensions a configuration file may have, in search order.
-inline constexpr std::string_view configExtensions[] = {"json", "toml",  "yaml", "yml",
+inline constexpr std::string_view configExtensions[] = {"json",       "toml",  "yaml", "yml",
                                                         "properties", "props", "prop", "hcl"};
 
 // The first file named base + "." + extension (in the order above) that exists in the directory.

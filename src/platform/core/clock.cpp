@@ -6,8 +6,10 @@ namespace tuvo {
 namespace {
 
 class SystemClock final : public Clock {
-public:
-    std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
+  public:
+    std::chrono::system_clock::time_point Now() override {
+        return std::chrono::system_clock::now();
+    }
 };
 
 }  // namespace

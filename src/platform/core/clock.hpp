@@ -6,7 +6,7 @@ namespace tuvo {
 
 // The wall clock, replaceable in tests (ScopedOverride<Clock>).
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::chrono::system_clock::time_point Now() = 0;
 };

@@ -2,6 +2,8 @@
 
 namespace tuvo {
 
-void Exit(int status) { throw ExitRequest{status}; }
+void Exit(int status) {
+    throw ExitRequest{status};
+}
 
 }  // namespace tuvo

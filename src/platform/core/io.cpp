@@ -10,10 +10,16 @@ std::ostream* currentErr = nullptr;
 
 }  // namespace
 
-std::ostream& out() { return currentOut ? *currentOut : std::cout; }
-std::ostream& err() { return currentErr ? *currentErr : std::cerr; }
+std::ostream& out() {
+    return currentOut ? *currentOut : std::cout;
+}
+std::ostream& err() {
+    return currentErr ? *currentErr : std::cerr;
+}
 
-void PrintLine(std::string_view text) { out() << text << '\n'; }
+void PrintLine(std::string_view text) {
+    out() << text << '\n';
+}
 
 CapturedOutput::CapturedOutput() : previousOut_(currentOut), previousErr_(currentErr) {
     currentOut = &out_;

@@ -16,7 +16,7 @@ void PrintLine(std::string_view text);
 
 // Captures out() and err() into strings for the lifetime of the object.
 class CapturedOutput {
-public:
+  public:
     CapturedOutput();
     ~CapturedOutput();
     CapturedOutput(const CapturedOutput&) = delete;
@@ -25,7 +25,7 @@ public:
     std::string Out() const { return out_.str(); }
     std::string Err() const { return err_.str(); }
 
-private:
+  private:
     std::ostringstream out_;
     std::ostringstream err_;
     std::ostream* previousOut_;

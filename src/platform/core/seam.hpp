@@ -19,7 +19,7 @@ Interface& Current(Interface& real) {
 
 template <class Interface>
 class ScopedOverride {
-public:
+  public:
     explicit ScopedOverride(Interface& replacement) : previous_(SeamSlot<Interface>::active) {
         SeamSlot<Interface>::active = &replacement;
     }
@@ -27,7 +27,7 @@ public:
     ScopedOverride(const ScopedOverride&) = delete;
     ScopedOverride& operator=(const ScopedOverride&) = delete;
 
-private:
+  private:
     Interface* previous_;
 };
 

@@ -24,7 +24,7 @@ struct HttpResponse {
 // Sends one request on a new connection (no proxy, no keep-alive, no time limit, certificate and
 // host name verified). nullopt when no reply status was received.
 class HttpTransport {
-public:
+  public:
     virtual ~HttpTransport() = default;
     virtual std::optional<HttpResponse> Send(const HttpRequest& request) = 0;
 };

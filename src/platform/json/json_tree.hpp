@@ -14,7 +14,7 @@ namespace tuvo {
 // no value, which is what a failed look-up gives. A member whose value is null reads as missing.
 // Numbers are IEEE doubles, also where the JSON text shows an integer.
 class JsonTree {
-public:
+  public:
     enum class Kind { None, Null, Text, Number, Boolean, Array, Object };
 
     JsonTree();  // a handle with no value
@@ -49,7 +49,7 @@ public:
     // The number truncated toward zero, clamped to the int64 range (NaN gives 0).
     std::optional<std::int64_t> Integer() const;
 
-private:
+  private:
     struct Node;
     std::shared_ptr<const void> owner_;
     Node* node_ = nullptr;

@@ -8,7 +8,7 @@ namespace tuvo {
 // backspaces as characters written, every 200 ms; the first frame is drawn at once. Stop() ends
 // the drawing at once (it waits for no interval) and nothing is written after it returns.
 class ProgressIndicator {
-public:
+  public:
     explicit ProgressIndicator(std::string prefix);
     ~ProgressIndicator();  // stops
     ProgressIndicator(const ProgressIndicator&) = delete;
@@ -17,7 +17,7 @@ public:
     void Start();
     void Stop();
 
-private:
+  private:
     struct State;
     std::string prefix_;
     State* state_ = nullptr;

@@ -25,7 +25,7 @@ struct YesNoAnswer {
 // to raw mode for its own duration (restored on every way out); from redirected input it reads
 // the next line, trimmed of trailing CR, LF and blanks and of leading blanks.
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
     // Writes the prompt text exactly and reads one line; with `required` an empty line asks again.
     virtual PromptAnswer Line(std::string_view prompt, bool required) = 0;
