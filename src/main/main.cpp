@@ -5,12 +5,16 @@
 #include "cmd/root.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/text/style.hpp"
+#include "setup/wizard.hpp"
+#include "util/config.hpp"
 
 int main(int argc, char** argv) {
     tuvo::SetColorEnabled(false);
     int status = 0;
     try {
-        tuvo::Execute(std::vector<std::string>(argv + 1, argv + argc));
+        if (!tuvo::SetupWhenMissing(tuvo::DefaultConfig())) {
+            tuvo::Execute(std::vector<std::string>(argv + 1, argv + argc));
+        }
     } catch (const tuvo::ExitRequest& request) {
         status = request.status;
     }
