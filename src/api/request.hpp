@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/http/http_transport.hpp"
 #include "platform/json/json_tree.hpp"
 
 namespace tuvo {
@@ -15,12 +18,41 @@ struct ApiResult {
 };
 
 // One path segment with everything but RFC 3986 unreserved characters percent-encoded, so that
-// names typed by the user (company, key, project, code) cannot reach another endpoint.
+// names typed by the user (company, key, project, code) cannot reach another endpoint. The dots of
+// a "." or ".." segment are encoded too, so that no one on the way reads it as a step up.
 std::string PathSegment(std::string_view text);
 
 // The transport: one HTTPS request to the API base + path, reduced to an ApiResult.
 ApiResult DoRequest(const std::string& path, const std::string& method, const std::string& body,
                     const std::string& token, const std::string& key, const std::string& secret);
+
+// Where the API lives: every API path is appended to `basePath` on `scheme`://`server`.
+struct ApiBase {
+    std::string scheme;
+    std::string server;
+    std::string basePath;
+};
+
+// The endpoint fixed in the build, with the base path "/v1".
+ApiBase BuiltInApiBase();
+
+// DoRequest against the given API base (DoRequest uses BuiltInApiBase()).
+ApiResult DoRequestAt(const ApiBase& base, const std::string& path, const std::string& method,
+                      const std::string& body, const std::string& token, const std::string& key,
+                      const std::string& secret);
+
+// The HTTP request of one API call, signed (when a key is given) for the time `now`. nullopt when
+// base and path give no valid URL. A method other than GET, POST, PUT and DELETE is a programming
+// error: std::logic_error "invalid method".
+std::optional<HttpRequest> BuildApiRequest(const ApiBase& base, const std::string& path,
+                                           const std::string& method, const std::string& body,
+                                           const std::string& token, const std::string& key,
+                                           const std::string& secret,
+                                           std::chrono::system_clock::time_point now);
+
+// The reply (nullopt: no reply at all) reduced to an ApiResult; `path` names the call in the
+// "Bad API response for " text.
+ApiResult ReduceReply(const std::optional<HttpResponse>& reply, std::string_view path);
 
 // The request runner: progress indicator, worker thread, hand-over of the result. A failure whose
 // Message is exactly "Trial expired" ends the process with the upgrade message.
@@ -35,5 +67,8 @@ ApiResult DoPutBody(const std::string& path, const JsonTree& body);
 // The API access check of the setup wizard: a signed ping with its own indicator; prints the
 // outcome and gives true when the service answered with status 200.
 bool TestConnection(const std::string& company, const std::string& key, const std::string& secret);
+
+// What the access check prints once its indicator line is blanked.
+std::string ConnectionReportText(const ApiResult& result);
 
 }  // namespace tuvo

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,9 +51,13 @@ class JsonTree {
     std::optional<std::int64_t> Integer() const;
 
   private:
-    struct Node;
-    std::shared_ptr<const void> owner_;
-    Node* node_ = nullptr;
+    JsonTree(std::shared_ptr<nlohmann::json> root, nlohmann::json* node);
+    static JsonTree Own(nlohmann::json value);
+    JsonTree At(nlohmann::json* node) const { return JsonTree(root_, node); }
+    JsonTree Walk(const std::vector<std::string_view>& keys, std::size_t next) const;
+
+    std::shared_ptr<nlohmann::json> root_;  // keeps the whole tree alive
+    nlohmann::json* node_ = nullptr;        // the node inside it; null for no value
 };
 
 }  // namespace tuvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace tuvo {
@@ -20,7 +21,7 @@ class ProgressIndicator {
   private:
     struct State;
     std::string prefix_;
-    State* state_ = nullptr;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace tuvo

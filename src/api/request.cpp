@@ -1,0 +1,210 @@
+#include "api/request.hpp"
+
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "config/endpoint.hpp"
+#include "platform/config/settings.hpp"
+#include "platform/core/clock.hpp"
+#include "platform/core/exit.hpp"
+#include "platform/core/io.hpp"
+#include "platform/http/url.hpp"
+#include "platform/term/progress.hpp"
+#include "platform/text/style.hpp"
+#include "util/hmac.hpp"
+#include "util/output.hpp"
+
+namespace tuvo {
+namespace {
+
+constexpr std::string_view kConnectFailure = "Couldn't connect to the API";
+
+struct Credentials {
+    std::string token;
+    std::string key;
+    std::string secret;
+};
+
+Credentials ConfiguredCredentials() {
+    Settings& store = settings();
+    std::string token = store.Get("token");
+    std::string key = store.Get("key");
+    std::string secret = store.Get("secret");
+    return {std::move(token), std::move(key), std::move(secret)};
+}
+
+bool CarriesBody(std::string_view method) {
+    if (method == "POST" || method == "PUT") return true;
+    if (method == "GET" || method == "DELETE") return false;
+    throw std::logic_error("invalid method");
+}
+
+std::vector<std::pair<std::string, std::string>> CredentialHeaders(
+    const std::string& token, const std::string& key, const std::string& secret,
+    std::chrono::system_clock::time_point now) {
+    if (!key.empty()) {
+        const std::string timestamp = std::to_string(
+            std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
+        return {{"x-tuvo-key", key},
+                {"x-tuvo-timestamp", timestamp},
+                {"x-tuvo-signature", ComputeHmac256(key + ":" + timestamp, secret)}};
+    }
+    if (!token.empty()) return {{"x-tuvo-token", token}};
+    return {};
+}
+
+std::string FailureMessage(const JsonTree& reply) {
+    const JsonTree error = reply.Lookup({"error"});
+    if (!error.HasValue()) return "Unknown error";
+    return error.Text().value_or("");
+}
+
+// Runs the work on a worker thread and hands its one result (or its exception) back.
+template <class Work>
+ApiResult RunOnWorker(Work work) {
+    std::promise<ApiResult> handOver;
+    std::future<ApiResult> result = handOver.get_future();
+    std::thread worker([&handOver, &work] {
+        try {
+            handOver.set_value(work());
+        } catch (...) {
+            handOver.set_exception(std::current_exception());
+        }
+    });
+    result.wait();
+    worker.join();
+    return result.get();
+}
+
+std::string IndicatorPrefix(std::string_view text) {
+    return Styled(text, {style::bold, style::brightCyan});
+}
+
+// Overwrites the indicator's line with blanks, leaving the cursor after them.
+void BlankIndicatorLine(std::size_t width) {
+    out() << '\r' << std::string(width, ' ') << std::flush;
+}
+
+}  // namespace
+
+std::string PathSegment(std::string_view text) {
+    if (text == "." || text == "..") return text == "." ? "%2E" : "%2E%2E";
+    return PercentEncodeUnreserved(text);
+}
+
+ApiBase BuiltInApiBase() {
+    return {std::string(endpoint_scheme), std::string(endpoint_server), "/v1"};
+}
+
+std::optional<HttpRequest> BuildApiRequest(const ApiBase& base, const std::string& path,
+                                           const std::string& method, const std::string& body,
+                                           const std::string& token, const std::string& key,
+                                           const std::string& secret,
+                                           std::chrono::system_clock::time_point now) {
+    const bool carriesBody = CarriesBody(method);
+    std::optional<std::string> target = JoinRequestTarget(base.basePath, path);
+    if (!target) return std::nullopt;
+    HttpRequest request{.method = method,
+                        .scheme = base.scheme,
+                        .server = base.server,
+                        .target = std::move(*target),
+                        .headers = CredentialHeaders(token, key, secret, now),
+                        .body = std::nullopt};
+    request.headers.emplace_back("User-Agent", "tuvo/" + std::string(version));
+    if (carriesBody) {
+        request.headers.emplace_back("Content-Type", "application/json");
+        // An object without members goes out as an empty body.
+        request.body = body == "{}" ? "" : body;
+    }
+    return request;
+}
+
+ApiResult ReduceReply(const std::optional<HttpResponse>& reply, std::string_view path) {
+    if (!reply) return {false, std::string(kConnectFailure), {}};
+    std::optional<JsonTree> tree = JsonTree::Parse(reply->body.empty() ? "{}" : reply->body);
+    if (!tree) {
+        tree = JsonTree::NewObject();
+        tree->Set("error", "Bad API response for " + std::string(path));
+    }
+    if (reply->status == 200) return {true, "", *tree};
+    return {false, FailureMessage(*tree), {}};
+}
+
+ApiResult DoRequestAt(const ApiBase& base, const std::string& path, const std::string& method,
+                      const std::string& body, const std::string& token, const std::string& key,
+                      const std::string& secret) {
+    const std::optional<HttpRequest> request =
+        BuildApiRequest(base, path, method, body, token, key, secret, wallClock().Now());
+    if (!request) return ReduceReply(std::nullopt, path);
+    return ReduceReply(httpTransport().Send(*request), path);
+}
+
+ApiResult DoRequest(const std::string& path, const std::string& method, const std::string& body,
+                    const std::string& token, const std::string& key, const std::string& secret) {
+    return DoRequestAt(BuiltInApiBase(), path, method, body, token, key, secret);
+}
+
+ApiResult Do(const std::string& path, const std::string& method, const JsonTree& body,
+             bool authenticated) {
+    ProgressIndicator indicator(IndicatorPrefix("Performing magic "));
+    indicator.Start();
+    const std::string bodyText = body.Serialize();
+    const Credentials credentials = authenticated ? ConfiguredCredentials() : Credentials{};
+    ApiResult result = RunOnWorker([&] {
+        return DoRequest(path, method, bodyText, credentials.token, credentials.key,
+                         credentials.secret);
+    });
+    indicator.Stop();
+    BlankIndicatorLine(42);
+    if (!result.Success && result.Message == "Trial expired") {
+        Error("Your trial has expired. Visit " + std::string(account_app_url) +
+              " to upgrade your account.");
+        Exit(0);
+    }
+    return result;
+}
+
+ApiResult DoGet(const std::string& path) {
+    return Do(path, "GET", JsonTree::NewObject(), true);
+}
+
+ApiResult DoGetAnon(const std::string& path) {
+    return Do(path, "GET", JsonTree::NewObject(), false);
+}
+
+ApiResult DoDelete(const std::string& path) {
+    return Do(path, "DELETE", JsonTree::NewObject(), true);
+}
+
+ApiResult DoPostBody(const std::string& path, const JsonTree& body) {
+    return Do(path, "POST", body, true);
+}
+
+ApiResult DoPutBody(const std::string& path, const JsonTree& body) {
+    return Do(path, "PUT", body, true);
+}
+
+bool TestConnection(const std::string& company, const std::string& key, const std::string& secret) {
+    const std::string path = "/" + PathSegment(company) + "/ping";
+    ProgressIndicator indicator(IndicatorPrefix("Checking API access "));
+    indicator.Start();
+    const ApiResult result =
+        RunOnWorker([&] { return DoRequest(path, "GET", "", "", key, secret); });
+    indicator.Stop();
+    BlankIndicatorLine(36);
+    out() << '\n' << ConnectionReportText(result) << std::flush;
+    return result.Success;
+}
+
+std::string ConnectionReportText(const ApiResult& result) {
+    if (result.Success) {
+        return Styled("API Authentication Success!" + std::string(18, ' '),
+                      {style::bold, style::brightCyan}) +
+               "\n\nIt looks like you are ready to go!\n";
+    }
+    return Styled("ERROR: ", {style::red}) + result.Message +
+           "\n\n\nCheck your internet connection or reconfigure your API keys\n\n";
+}
+
+}  // namespace tuvo
