@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tuvo {
+
+// One step through UTF-8 text: the code point that starts at a byte offset, or an invalid byte.
+struct Utf8Step {
+    std::int32_t codepoint;  // -1 for a byte that does not start a valid sequence
+    std::size_t size;        // bytes taken: 1 for an invalid byte
+
+    bool valid() const { return codepoint >= 0; }
+};
+
+// Decodes the character at `offset` (which must be inside the text). Overlong forms, surrogates
+// and truncated sequences are invalid, one byte at a time.
+Utf8Step DecodeUtf8(std::string_view text, std::size_t offset);
+
+// Appends the UTF-8 form of a valid code point.
+void AppendUtf8(std::string& out, std::int32_t codepoint);
+
+}  // namespace tuvo
