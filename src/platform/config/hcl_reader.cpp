@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxNesting = 128;
 
 struct Token {
-    enum class Kind { Identifier, String, Number, Punctuation, End };
+    enum class Kind { Identifier, String, Number, Punctuation, End, Invalid };
     Kind kind;
     std::string text;  // strings unescaped; punctuation as its one character
 };
@@ -31,16 +31,13 @@ class Lexer {
   public:
     explicit Lexer(std::string_view text) : text_(text) {}
 
-    std::optional<std::vector<Token>> Tokens() {
-        std::vector<Token> tokens;
-        while (SkipBlanksAndComments()) {
-            auto token = Next();
-            if (!token) return std::nullopt;
-            tokens.push_back(std::move(*token));
+    // The next token; End at the end of the text, Invalid where no token can start or end.
+    Token Next() {
+        if (!SkipBlanksAndComments()) {
+            return {failed_ ? Token::Kind::Invalid : Token::Kind::End, ""};
         }
-        if (failed_) return std::nullopt;
-        tokens.push_back({Token::Kind::End, ""});
-        return tokens;
+        auto token = Lex();
+        return token ? std::move(*token) : Token{Token::Kind::Invalid, ""};
     }
 
   private:
@@ -54,7 +51,10 @@ class Lexer {
                 pos_ = std::min(text_.find('\n', pos_), text_.size());
             } else if (rest.starts_with("/*")) {
                 const std::size_t end = text_.find("*/", pos_ + 2);
-                if (end == std::string_view::npos) return failed_ = true, false;
+                if (end == std::string_view::npos) {
+                    failed_ = true;
+                    return false;
+                }
                 pos_ = end + 2;
             } else {
                 return true;
@@ -63,7 +63,7 @@ class Lexer {
         return false;
     }
 
-    std::optional<Token> Next() {
+    std::optional<Token> Lex() {
         const char c = text_[pos_];
         if (c == '"') return QuotedString();
         if (text_.compare(pos_, 2, "<<") == 0) return Heredoc();
@@ -211,7 +211,7 @@ std::optional<std::string> NumberText(const std::string& written) {
 // name as a member with empty text, as does an attribute whose value is a list or an object.
 class Parser {
   public:
-    explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+    explicit Parser(std::string_view text) : lexer_(text), next_(lexer_.Next()) {}
 
     std::optional<ConfigMembers> Members() {
         ConfigMembers members;
@@ -220,8 +220,12 @@ class Parser {
     }
 
   private:
-    const Token& Peek() const { return tokens_[pos_]; }
-    const Token& Take() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
+    const Token& Peek() const { return next_; }
+    Token Take() {
+        Token taken = std::move(next_);
+        next_ = lexer_.Next();
+        return taken;
+    }
     bool IsPunctuation(const Token& token, char c) const {
         return token.kind == Token::Kind::Punctuation && token.text[0] == c;
     }
@@ -260,7 +264,7 @@ class Parser {
     }
 
     std::optional<std::string> Value(int depth) {
-        const Token& token = Take();
+        const Token token = Take();
         switch (token.kind) {
             case Token::Kind::String:
                 return token.text;
@@ -278,7 +282,8 @@ class Parser {
                 if (token.text[0] == '[') return List(depth);
                 return std::nullopt;
             case Token::Kind::End:
-                return std::nullopt;
+            case Token::Kind::Invalid:
+                break;
         }
         return std::nullopt;
     }
@@ -292,16 +297,14 @@ class Parser {
         return "";
     }
 
-    std::vector<Token> tokens_;
-    std::size_t pos_ = 0;
+    Lexer lexer_;
+    Token next_;
 };
 
 }  // namespace
 
 std::optional<ConfigMembers> ParseHclMembers(std::string_view text) {
-    auto tokens = Lexer(text).Tokens();
-    if (!tokens) return std::nullopt;
-    return Parser(std::move(*tokens)).Members();
+    return Parser(text).Members();
 }
 
 }  // namespace tuvo

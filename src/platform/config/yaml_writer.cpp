@@ -41,6 +41,7 @@ void AppendHexEscape(std::string& out, char prefix, std::uint32_t value, int dig
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
 }
 
+// U+0085 is left to \x85: yaml-cpp reads "\N" as a lone byte instead of its UTF-8 form.
 std::optional<char> ShortEscape(char32_t c) {
     switch (c) {
         case 0x00:
@@ -65,8 +66,6 @@ std::optional<char> ShortEscape(char32_t c) {
             return '"';
         case '\\':
             return '\\';
-        case 0x85:
-            return 'N';
         case 0x2028:
             return 'L';
         case 0x2029:
