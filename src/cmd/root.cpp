@@ -1,0 +1,90 @@
+#include "cmd/root.hpp"
+
+#include <array>
+
+#include "cmd/account.hpp"
+#include "config/endpoint.hpp"
+#include "platform/cli/parser.hpp"
+#include "platform/cli/usage.hpp"
+#include "platform/core/exit.hpp"
+#include "platform/core/io.hpp"
+#include "util/config.hpp"
+#include "util/output.hpp"
+
+namespace tuvo {
+namespace {
+
+// Text joined at compile time, so the command records stay constant data.
+template <std::size_t Size>
+struct JoinedText {
+    std::array<char, Size> chars{};
+    constexpr std::string_view View() const { return {chars.data(), chars.size()}; }
+};
+
+template <std::size_t Size>
+constexpr JoinedText<Size> Join(std::initializer_list<std::string_view> parts) {
+    JoinedText<Size> joined;
+    std::size_t at = 0;
+    for (std::string_view part : parts) {
+        for (char c : part) joined.chars[at++] = c;
+    }
+    return joined;
+}
+
+constexpr std::string_view rootLongHead =
+    "This CLI is used to manage your IO account, create and manage new\n"
+    "projects, as well as manage your authentication credentials.\n"
+    "\n"
+    "If you have any questions you can check out ";
+constexpr std::string_view rootLongTail = "\nfor some more information on the CLI";
+constexpr auto rootLong = Join<rootLongHead.size() + help_site_url.size() + rootLongTail.size()>(
+    {rootLongHead, help_site_url, rootLongTail});
+
+// Every help page: the banner, an empty line, the description and usage, and a closing line end.
+std::string RootHelpLayout(const cli::Command& command) {
+    return BannerText() + "\n" + cli::DescriptionAndUsage(command) + "\n";
+}
+
+// Attaches the commands below the root, in the order they are listed to the parser.
+void RegisterCommands(cli::Command& root) {
+    AddAccountCommands(root);
+}
+
+struct Tree {
+    cli::Command root{RootCmd};
+    Tree() {
+        RegisterCommands(root);
+        root.AddBeforeRun(initConfig);
+        root.AddPersistentFlag(
+            {"config", "config file (default is $HOME/.tuvo-io.yaml)", &CfgFile});
+    }
+};
+
+}  // namespace
+
+const cli::CommandRecord RootCmd{"tuvo", "Use the Tuvo.IO cli to manage your IO account",
+                                 rootLong.View()};
+
+std::string CfgFile;
+
+void initConfig() {
+    if (LoadConfiguration(CfgFile)) return;
+    PrintLine("Missing config");
+    Exit(0);
+}
+
+cli::Command& CommandTree() {
+    static Tree tree;
+    return tree.root;
+}
+
+void Execute(const std::vector<std::string>& args) {
+    cli::Command& root = CommandTree();
+    root.SetHelpLayout(RootHelpLayout);
+    if (std::optional<std::string> error = cli::Execute(root, args)) {
+        PrintLine(*error);
+        Exit(-1);
+    }
+}
+
+}  // namespace tuvo
