@@ -1,0 +1,1 @@
+# Placeholder until the service fixtures (tuvo-server once per session) land here.
