@@ -105,7 +105,8 @@ class Layout {
         for (std::size_t line = 0; line < height; ++line) {
             out += '|';
             for (std::size_t column = 0; column < widths_.size(); ++column) {
-                const std::string_view text = line < row[column].size() ? row[column][line] : "";
+                const std::string_view text =
+                    line < row[column].size() ? std::string_view(row[column][line]) : "";
                 const Align align = header               ? Align::Centre
                                     : LooksNumeric(text) ? Align::Right
                                                          : Align::Left;

@@ -1,0 +1,211 @@
+#include "platform/text/table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text/style.hpp"
+
+namespace tuvo {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string Lines(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(RenderTable, DrawsTheProjectList) {
+    EXPECT_EQ(Lines({
+                  "+--------------+------------+",
+                  "|     NAME     |  CREATED   |",
+                  "+--------------+------------+",
+                  "| forum        | 2018-03-05 |",
+                  "| support-site | 2018-04-11 |",
+                  "+--------------+------------+",
+              }),
+              RenderTable({"Name", "Created"},
+                          Rows{{"forum", "2018-03-05"}, {"support-site", "2018-04-11"}}));
+}
+
+// A wrapped 70-character description (the other cells of its row continue with blank lines), a
+// mark held to its key by no-break spaces, digits aligned right, an empty cell, wide characters.
+TEST(RenderTable, DrawsTheKeyList) {
+    const std::string mark = "\u00a0<\u00a0CURRENT";
+    EXPECT_EQ(
+        Lines({
+            "+--------------+-------------------------------+------------+",
+            "|  ACCESS KEY  |          DESCRIPTION          |  CREATED   |",
+            "+--------------+-------------------------------+------------+",
+            "| k1\u00a0<\u00a0CURRENT | Key for the build server that | 2024-01-02 |",
+            "|              | uploads every nightly release |            |",
+            "|              | to storage                    |            |",
+            "| k2           |                        123456 | 2024-01-03 |",
+            "| k3           |                               | 2024-01-04 |",
+            "| k4           | \u65e5\u672c\u8a9e\u306e\u30ad\u30fc                  | 2024-01-05 |",
+            "+--------------+-------------------------------+------------+",
+        }),
+        RenderTable({"Access Key", "Description", "Created"},
+                    Rows{{"k1" + mark,
+                          "Key for the build server that uploads every nightly release to storage",
+                          "2024-01-02"},
+                         {"k2", "123456", "2024-01-03"},
+                         {"k3", "", "2024-01-04"},
+                         {"k4", "\u65e5\u672c\u8a9e\u306e\u30ad\u30fc", "2024-01-05"}}));
+}
+
+TEST(RenderTable, EmptyListDrawsTheHeaderBetweenBorders) {
+    EXPECT_EQ(Lines({
+                  "+------+---------+",
+                  "| NAME | CREATED |",
+                  "+------+---------+",
+                  "+------+---------+",
+              }),
+              RenderTable({"Name", "Created"}, {}));
+}
+
+// Greedy filling would put "to" on the first line and leave the second one short.
+TEST(RenderTable, WrapsCellsByMinimumRaggedness) {
+    EXPECT_EQ(Lines({
+                  "+-----------------------------+",
+                  "|            NOTE             |",
+                  "+-----------------------------+",
+                  "| Mirrors each new forum post |",
+                  "| to the archive, hourly and  |",
+                  "| automatically               |",
+                  "+-----------------------------+",
+              }),
+              RenderTable(
+                  {"Note"},
+                  Rows{{"Mirrors each new forum post to the archive, hourly and automatically"}}));
+}
+
+// A word longer than 30 columns widens its column, and later cells of that column wrap at the
+// wider width.
+TEST(RenderTable, LongWordWidensTheColumnForLaterCells) {
+    EXPECT_EQ(
+        Lines({
+            "+---------------------------------------------------+",
+            "|                        URL                        |",
+            "+---------------------------------------------------+",
+            "| see                                               |",
+            "| https://example.com/a/very/long/path/to/something |",
+            "| here                                              |",
+            "| one two three four five six seven eight nine ten  |",
+            "| eleven                                            |",
+            "+---------------------------------------------------+",
+        }),
+        RenderTable({"Url"}, Rows{{"see https://example.com/a/very/long/path/to/something here"},
+                                  {"one two three four five six seven eight nine ten eleven"}}));
+}
+
+TEST(RenderTable, AlignsNumericLookingLinesRight) {
+    EXPECT_EQ(Lines({
+                  "+-------+",
+                  "| VALUE |",
+                  "+-------+",
+                  "|    42 |",
+                  "|    -7 |",
+                  "|   3.5 |",
+                  "|     - |",
+                  "|    .5 |",
+                  "|    5. |",
+                  "|   --5 |",
+                  "|    12 |",
+                  "| 1.2.3 |",
+                  "| +5    |",
+                  "| 4 2   |",
+                  "| abc   |",
+                  "|       |",
+                  "+-------+",
+              }),
+              RenderTable({"Value"}, Rows{{"42"},
+                                          {"-7"},
+                                          {"3.5"},
+                                          {"-"},
+                                          {".5"},
+                                          {"5."},
+                                          {"--5"},
+                                          {" 12 "},
+                                          {"1.2.3"},
+                                          {"+5"},
+                                          {"4 2"},
+                                          {"abc"},
+                                          {""}}));
+}
+
+// Headers show "_" and "." as blanks, trimmed and upper-cased, centred with the odd blank on the
+// right. Cells are trimmed and their line breaks become blanks. Short rows get empty cells.
+TEST(RenderTable, NormalisesHeadersAndCells) {
+    EXPECT_EQ(Lines({
+                  "+------------+-------------------------+-------+",
+                  "| CREATED AT |        USER NAME        |  ID   |",
+                  "+------------+-------------------------+-------+",
+                  "| 2018-03-05 | first line second third | 12345 |",
+                  "| 2018-04-11 |                         |       |",
+                  "+------------+-------------------------+-------+",
+              }),
+              RenderTable({"created_at", " user.name ", "id"},
+                          Rows{{"2018-03-05", "  first line\nsecond\r\nthird \t", "  12345 "},
+                               {"2018-04-11"}}));
+}
+
+TEST(RenderTable, HeaderWiderThanTheLimitWrapsAndCentresEachLine) {
+    EXPECT_EQ(Lines({
+                  "+-------------------------------+",
+                  "| THE DATE ON WHICH THE KEY WAS |",
+                  "|         FIRST ISSUED          |",
+                  "+-------------------------------+",
+                  "| 2018-03-05                    |",
+                  "+-------------------------------+",
+              }),
+              RenderTable({"The date on which the key was first issued"}, Rows{{"2018-03-05"}}));
+}
+
+// Colour sequences inside a cell take no columns, so a highlighted mark keeps the borders straight.
+TEST(RenderTable, ColourSequencesTakeNoRoom) {
+    SetColorEnabled(true);
+    const std::string highlighted = Styled("hi", {style::brightCyan});
+    SetColorEnabled(false);
+    EXPECT_EQ(Lines({
+                  "+-------+",
+                  "|  KEY  |",
+                  "+-------+",
+                  "| " + highlighted + "    |",
+                  "| hello |",
+                  "+-------+",
+              }),
+              RenderTable({"Key"}, Rows{{highlighted}, {"hello"}}));
+}
+
+// A megabyte of description with one very long word forces a very wide wrapping limit over many
+// words; it must neither take long nor lose a byte of the text.
+TEST(RenderTable, HugeCellKeepsEveryWord) {
+    std::string description = std::string(300000, 'x');
+    for (int i = 0; i < 140000; ++i) description += " word";
+    const std::string table = RenderTable({"Description"}, Rows{{description}});
+
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = table.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(table.substr(at, end - at));
+    }
+    ASSERT_GT(lines.size(), 6u);
+    std::string cellText;
+    for (std::size_t k = 3; k + 1 < lines.size(); ++k) {  // between the header and the last border
+        const std::string& line = lines[k];
+        ASSERT_EQ("| ", line.substr(0, 2));
+        ASSERT_EQ(" |", line.substr(line.size() - 2));
+        if (!cellText.empty()) cellText += ' ';
+        cellText += line.substr(2, line.find_last_not_of(' ', line.size() - 3) - 1);
+    }
+    EXPECT_TRUE(description == cellText);  // a megabyte apart is not worth printing
+}
+
+}  // namespace
+}  // namespace tuvo
