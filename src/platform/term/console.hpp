@@ -12,4 +12,7 @@ class Console {
 
 Console& console();
 
+// Columns of the terminal open on `fd`; 80 when `fd` is not a terminal or reports no width.
+int TerminalColumns(int fd);
+
 }  // namespace tuvo

@@ -6,6 +6,11 @@
 
 namespace tuvo {
 
+// The errors that end a prompt besides console failures.
+inline constexpr std::string_view interruptedError = "Interrupted (CTRL+C)";
+inline constexpr std::string_view ctrlDError = "EOF (CTRL+D)";
+inline constexpr std::string_view endOfInputError = "EOF";  // redirected input ran out
+
 // The outcome of a prompt: the answer, or the error that ended it.
 struct PromptAnswer {
     std::optional<std::string> value;
