@@ -12,7 +12,8 @@ namespace tuvo {
 // a literal block when it holds a line feed.
 std::string YamlScalar(std::string_view value);
 
-// A block mapping, one "key: value" line per member, in the given order.
+// A block mapping, one "key: value" line per member, in the given order (a literal block value
+// spans further lines). Keys are written as given, so they must be plain names.
 std::string YamlMapping(const std::vector<std::pair<std::string, std::string>>& members);
 
 }  // namespace tuvo

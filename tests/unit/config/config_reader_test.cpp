@@ -91,6 +91,8 @@ TEST(ConfigReader, NumbersKeepTheirValueWithoutOverflow) {
                  {"c", "1500"},
                  {"d", "-7"}}},
         {"toml", "a = 9223372036854775808\n", std::nullopt},  // TOML integers are 64-bit
+        {"toml", "when = 1979-05-27T07:32:00Z\nday = 1979-05-27\n",
+         Members{{"when", "1979-05-27T07:32:00Z"}, {"day", "1979-05-27"}}},
     });
 }
 

@@ -157,6 +157,10 @@ const std::vector<std::string>& TrickyValues() {
         "x\n...\n",
         "|\n>",
         "a\n\n\n",
+        "a\n \nb",
+        "a\n\t\nb",
+        "a\n\t",
+        "a\n \n\n",
         // carriage returns and other control characters
         "\r",
         "a\rb",
