@@ -97,7 +97,12 @@ class Lexer {
         return value;
     }
 
+    // "..." with the escapes \n \r \t \" \\ \uXXXX and \UXXXXXXXX; anything else after a
+    // backslash, or a line end before the closing quote, is an error. Template sequences such as
+    // ${...} are kept as written.
     std::optional<Token> QuotedString() {
+        constexpr std::string_view kLetters = "nrt\"\\";
+        constexpr std::string_view kCharacters = "\n\r\t\"\\";
         std::string value;
         ++pos_;
         while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n') {
@@ -106,33 +111,16 @@ class Lexer {
                 value += c;
                 continue;
             }
-            if (pos_ == text_.size()) return std::nullopt;
-            const char escape = text_[pos_++];
-            switch (escape) {
-                case 'n':
-                    value += '\n';
-                    break;
-                case 'r':
-                    value += '\r';
-                    break;
-                case 't':
-                    value += '\t';
-                    break;
-                case '"':
-                    value += '"';
-                    break;
-                case '\\':
-                    value += '\\';
-                    break;
-                case 'u':
-                case 'U': {
-                    const auto codePoint = HexEscape(escape == 'u' ? 4 : 8);
-                    if (!codePoint) return std::nullopt;
-                    AppendUtf8(value, *codePoint);
-                    break;
-                }
-                default:
-                    return std::nullopt;
+            const char escape = pos_ < text_.size() ? text_[pos_++] : '\0';
+            if (escape == 'u' || escape == 'U') {
+                const auto codePoint = HexEscape(escape == 'u' ? 4 : 8);
+                if (!codePoint) return std::nullopt;
+                AppendUtf8(value, *codePoint);
+            } else if (const std::size_t letter = kLetters.find(escape);
+                       letter != std::string_view::npos) {
+                value += kCharacters[letter];
+            } else {
+                return std::nullopt;
             }
         }
         if (pos_ == text_.size() || text_[pos_] != '"') return std::nullopt;

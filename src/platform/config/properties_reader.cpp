@@ -65,45 +65,39 @@ std::optional<char32_t> HexUnit(std::string_view digits) {
     return static_cast<char32_t>(value);
 }
 
-// Resolves the escapes \t \n \r \f \uXXXX (UTF-16 units, surrogate pairs combined) and \c for any
-// other c. A malformed \u escape makes the file unreadable.
+// A \u escape: one UTF-16 unit, combined with the low surrogate escape that may follow a high one.
+// Moves pos past what it used; nullopt when the four hex digits are not there.
+std::optional<char32_t> UnicodeEscape(std::string_view raw, std::size_t& pos) {
+    const auto unit = HexUnit(raw.substr(pos, 4));
+    if (!unit) return std::nullopt;
+    pos += 4;
+    const bool high = *unit >= 0xD800 && *unit <= 0xDBFF;
+    const auto low =
+        raw.compare(pos, 2, "\\u") == 0 ? HexUnit(raw.substr(pos + 2, 4)) : std::nullopt;
+    if (!high || !low || *low < 0xDC00 || *low > 0xDFFF) return unit;  // unpaired: U+FFFD later
+    pos += 6;
+    return 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+}
+
+// Resolves the escapes \t \n \r \f, \uXXXX and \c for any other c. A malformed \u escape makes
+// the file unreadable.
 std::optional<std::string> Unescape(std::string_view raw) {
+    constexpr std::string_view kLetters = "tnrf";
+    constexpr std::string_view kCharacters = "\t\n\r\f";
     std::string out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '\\') {
-            out += raw[i];
-            continue;
-        }
-        if (++i == raw.size()) break;
-        switch (const char c = raw[i]) {
-            case 't':
-                out += '\t';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'u': {
-                auto unit = HexUnit(raw.substr(i + 1, 4));
-                if (!unit) return std::nullopt;
-                i += 4;
-                const bool high = *unit >= 0xD800 && *unit <= 0xDBFF;
-                const auto low = raw.compare(i + 1, 2, "\\u") == 0 ? HexUnit(raw.substr(i + 3, 4))
-                                                                   : std::nullopt;
-                if (high && low && *low >= 0xDC00 && *low <= 0xDFFF) {
-                    unit = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
-                    i += 6;
-                }
-                AppendUtf8(out, *unit);
-                break;
-            }
-            default:
-                out += c;
+    std::size_t pos = 0;
+    while (pos < raw.size()) {
+        const char c = raw[pos++];
+        if (c != '\\') {
+            out += c;
+        } else if (pos < raw.size() && raw[pos] == 'u') {
+            const auto codePoint = UnicodeEscape(raw, ++pos);
+            if (!codePoint) return std::nullopt;
+            AppendUtf8(out, *codePoint);
+        } else if (pos < raw.size()) {
+            const std::size_t letter = kLetters.find(raw[pos]);
+            out += letter == std::string_view::npos ? raw[pos] : kCharacters[letter];
+            ++pos;
         }
     }
     return out;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/config/utf8.hpp"
 #include "platform/config/yaml_plain_scalar.hpp"
@@ -23,13 +24,12 @@ bool NeedsEscape(char32_t c) {
 
 // Whether any character of the text (other than the line feed, and the tab where allowed) must be
 // escaped; invalid UTF-8 counts as such a character.
-bool HasEscapedCharacter(std::string_view text, bool tabAllowed) {
+bool HasCharacterToEscape(std::string_view text, bool tabAllowed) {
     while (!text.empty()) {
-        const Utf8Sequence d = DecodeUtf8(text);
-        if (!d.codePoint || (NeedsEscape(*d.codePoint) && !(tabAllowed && *d.codePoint == '\t'))) {
-            return true;
-        }
-        text.remove_prefix(d.length);
+        const Utf8Sequence sequence = DecodeUtf8(text);
+        const auto c = sequence.codePoint;
+        if (!c || (NeedsEscape(*c) && !(tabAllowed && *c == '\t'))) return true;
+        text.remove_prefix(sequence.length);
     }
     return false;
 }
@@ -41,38 +41,18 @@ void AppendHexEscape(std::string& out, char prefix, std::uint32_t value, int dig
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
 }
 
-// U+0085 is left to \x85: yaml-cpp reads "\N" as a lone byte instead of its UTF-8 form.
+// The characters with a one-letter escape. U+0085 is left to \x85: yaml-cpp reads "\N" as a lone
+// byte instead of its UTF-8 form.
+constexpr std::pair<char32_t, char> kShortEscapes[] = {
+    {0x00, '0'}, {0x07, 'a'}, {0x08, 'b'}, {0x09, 't'},  {0x0A, 'n'},   {0x0B, 'v'},   {0x0C, 'f'},
+    {0x0D, 'r'}, {0x1B, 'e'}, {'"', '"'},  {'\\', '\\'}, {0x2028, 'L'}, {0x2029, 'P'},
+};
+
 std::optional<char> ShortEscape(char32_t c) {
-    switch (c) {
-        case 0x00:
-            return '0';
-        case 0x07:
-            return 'a';
-        case 0x08:
-            return 'b';
-        case 0x09:
-            return 't';
-        case 0x0A:
-            return 'n';
-        case 0x0B:
-            return 'v';
-        case 0x0C:
-            return 'f';
-        case 0x0D:
-            return 'r';
-        case 0x1B:
-            return 'e';
-        case '"':
-            return '"';
-        case '\\':
-            return '\\';
-        case 0x2028:
-            return 'L';
-        case 0x2029:
-            return 'P';
-        default:
-            return std::nullopt;
+    for (const auto& [character, letter] : kShortEscapes) {
+        if (character == c) return letter;
     }
+    return std::nullopt;
 }
 
 // A byte that is not valid UTF-8 cannot be carried by YAML at all; it is written as \xXX, which a
@@ -80,22 +60,20 @@ std::optional<char> ShortEscape(char32_t c) {
 std::string DoubleQuoted(std::string_view value) {
     std::string out = "\"";
     while (!value.empty()) {
-        const Utf8Sequence d = DecodeUtf8(value);
-        if (!d.codePoint) {
+        const Utf8Sequence sequence = DecodeUtf8(value);
+        const auto c = sequence.codePoint;
+        if (!c) {
             AppendHexEscape(out, 'x', static_cast<unsigned char>(value[0]), 2);
-        } else if (const auto escape = ShortEscape(*d.codePoint)) {
+        } else if (const auto letter = ShortEscape(*c)) {
             out += '\\';
-            out += *escape;
-        } else if (NeedsEscape(*d.codePoint)) {
-            if (*d.codePoint <= 0xFF) {
-                AppendHexEscape(out, 'x', *d.codePoint, 2);
-            } else {
-                AppendHexEscape(out, 'u', *d.codePoint, 4);
-            }
+            out += *letter;
+        } else if (NeedsEscape(*c)) {
+            const bool oneByte = *c <= 0xFF;
+            AppendHexEscape(out, oneByte ? 'x' : 'u', *c, oneByte ? 2 : 4);
         } else {
-            out.append(value.substr(0, d.length));
+            out.append(value.substr(0, sequence.length));
         }
-        value.remove_prefix(d.length);
+        value.remove_prefix(sequence.length);
     }
     return out + "\"";
 }
@@ -122,8 +100,9 @@ bool PlainAllowed(std::string_view value) {
     const bool blankAfterFirst = value.size() == 1 || IsBlank(value[1]);
     if (IsBlank(first) || IsBlank(value.back()) || value.back() == ':') return false;
     if (kIndicators.find(first) != std::string_view::npos) return false;
-    if (kIndicatorsBeforeBlank.find(first) != std::string_view::npos && blankAfterFirst)
+    if (kIndicatorsBeforeBlank.find(first) != std::string_view::npos && blankAfterFirst) {
         return false;
+    }
     return value.find(": ") == std::string_view::npos && value.find(" #") == std::string_view::npos;
 }
 
@@ -164,8 +143,9 @@ std::string LiteralBlock(std::string_view value) {
 
 std::string YamlScalar(std::string_view value) {
     const bool hasLineFeed = value.find('\n') != std::string_view::npos;
-    if (hasLineFeed && !HasEscapedCharacter(value, /*tabAllowed=*/true)) return LiteralBlock(value);
-    if (hasLineFeed || HasEscapedCharacter(value, /*tabAllowed=*/false) ||
+    if (hasLineFeed && !HasCharacterToEscape(value, /*tabAllowed=*/true))
+        return LiteralBlock(value);
+    if (hasLineFeed || HasCharacterToEscape(value, /*tabAllowed=*/false) ||
         ReadsAsAnotherType(value)) {
         return DoubleQuoted(value);
     }
