@@ -29,6 +29,14 @@ std::string Repeat(std::string_view piece, int times) {
     return repeated;
 }
 
+// An empty line, the text on its own line, an empty line.
+std::string BetweenEmptyLines(std::string_view text) {
+    std::string framed;
+    framed.reserve(text.size() + 3);
+    framed.append("\n").append(text).append("\n\n");
+    return framed;
+}
+
 void Print(const std::string& text) {
     out() << text << std::flush;
 }
@@ -110,23 +118,29 @@ std::int64_t NanosecondsSinceEpoch(std::chrono::system_clock::time_point time) {
 }  // namespace
 
 std::string BannerText() {
-    const std::string shade = "\u2591\u2591";
-    return " " + Repeat("\u2584", 59) + " \n" +  //
-           "\u2590" + shade + " Tuvo IO " + shade + " Community development platform CLI v " +
-           std::string(version) + " " + shade + "\u258C\n" +  //
-           " " + Repeat("\u2580", 59) + " \n";
+    constexpr std::string_view shade = "\u2591\u2591";
+    std::string banner;
+    banner.append(" ").append(Repeat("\u2584", 59)).append(" \n");
+    banner.append("\u2590").append(shade).append(" Tuvo IO ").append(shade);
+    banner.append(" Community development platform CLI v ").append(version).append(" ");
+    banner.append(shade).append("\u258C\n");
+    banner.append(" ").append(Repeat("\u2580", 59)).append(" \n");
+    return banner;
 }
 
 std::string TitleText(std::string_view text) {
-    std::string ruler = " " + ToUpper(text) + " ";
-    const int gap = lineSize - DisplayWidth(ruler);
-    if (gap >= 1) ruler = std::string(gap / 2, '=') + ruler + std::string(gap - gap / 2, '=');
-    return "\n" + Styled(ruler, {style::bold}) + "\n\n";
+    const std::string title = ToUpper(text);
+    const int gap = lineSize - DisplayWidth(title) - 2;
+    const std::size_t left = gap >= 1 ? static_cast<std::size_t>(gap / 2) : 0;
+    const std::size_t right = gap >= 1 ? static_cast<std::size_t>(gap) - left : 0;
+    std::string ruler(left, '=');
+    ruler.append(" ").append(title).append(" ").append(right, '=');
+    return BetweenEmptyLines(Styled(ruler, {style::bold}));
 }
 
 std::string ErrorText(std::string_view text) {
     // Error texts often carry a message from the service; they must not drive the terminal.
-    return "\n" + Styled(Printable(text, LineFeeds::Keep), {style::brightRed}) + "\n\n";
+    return BetweenEmptyLines(Styled(Printable(text, LineFeeds::Keep), {style::brightRed}));
 }
 
 std::string ParagraphText(std::string_view text) {

@@ -47,6 +47,12 @@ int DisplayWidth(std::string_view text) {
             at += EscapeSequenceLength(text, at);
             continue;
         }
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {  // ASCII: printable characters take a column, controls none
+            width += (byte >= 0x20 && byte != 0x7f) ? 1 : 0;
+            ++at;
+            continue;
+        }
         const Utf8Step step = DecodeUtf8(text, at);
         width += step.valid() ? utf8proc_charwidth(step.codepoint) : 1;
         at += step.size;
