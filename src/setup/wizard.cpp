@@ -64,7 +64,7 @@ bool SetupWhenMissing(const std::string& path) {
 
 void check(const std::string& writeError) {
     if (writeError.empty()) return;
-    err() << writeError << '\n';
+    err() << "Couldn't write the configuration file: " << writeError << '\n';
     Exit(1);
 }
 

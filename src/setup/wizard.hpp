@@ -14,8 +14,8 @@ void Setup(std::string path);
 // outcome of the look-up (a file there, access denied) gives false and runs nothing.
 bool SetupWhenMissing(const std::string& path);
 
-// Stops the wizard when the configuration write failed: the reason goes to standard error and
-// the program ends with status 1.
+// Stops the wizard when the configuration write failed: the system's message for the path goes to
+// standard error and the program ends with status 1.
 void check(const std::string& writeError);
 
 }  // namespace tuvo
