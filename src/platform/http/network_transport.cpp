@@ -94,22 +94,20 @@ std::optional<HttpResponse> NetworkTransport::Send(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers) outgoing.headers.emplace(name, value);
     if (request.body) outgoing.body = *request.body;
 
-    // The status and the body are taken as they arrive, so that a body cut off mid-read still
-    // gives the status and what was read (the library drops the whole reply on a read failure).
-    std::optional<HttpResponse> reply;
-    outgoing.response_handler = [&reply](const httplib::Response& response) {
-        reply = HttpResponse{.status = response.status, .body = ""};
+    // The body is taken as it arrives, and the library sets the status as soon as the status line
+    // is read, so a body cut off mid-read still gives the status and what was read (the library
+    // itself would drop the whole reply on a read failure).
+    std::string body;
+    outgoing.content_receiver = [&body](const char* data, std::size_t length, std::uint64_t,
+                                        std::uint64_t) {
+        body.append(data, length);
         return true;
     };
-    outgoing.content_receiver = [&reply](const char* data, std::size_t length, std::uint64_t,
-                                         std::uint64_t) {
-        reply->body.append(data, length);
-        return true;
-    };
-    httplib::Response ignored;
+    httplib::Response response;
     httplib::Error error = httplib::Error::Success;
-    client->send(outgoing, ignored, error);
-    return reply;
+    client->send(outgoing, response, error);
+    if (response.status <= 0) return std::nullopt;  // no status line arrived
+    return HttpResponse{.status = response.status, .body = std::move(body)};
 }
 
 HttpTransport& httpTransport() {
