@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plans.hpp"
+
+namespace tuvo::server {
+
+class Connection;
+
+struct Account {
+    std::int64_t id = 0;
+    std::string company;
+    std::string email;
+    std::string user_name;
+    const Plan* plan = nullptr;
+    std::int64_t trial_ends = 0;
+    std::int64_t signed_up = 0;
+};
+
+struct NewAccount {
+    std::string company;
+    std::string email;
+    std::string user_name;
+    std::string password_hash;
+    const Plan* plan = nullptr;
+    std::int64_t trial_ends = 0;
+    std::int64_t signed_up = 0;
+};
+
+struct LoginRecord {
+    Account account;
+    std::string password_hash;
+};
+
+struct KeyOwner {
+    Account account;
+    std::string secret;
+};
+
+std::optional<Account> FindAccount(Connection& db, std::string_view company);
+// A login is a company name (any letter case) or the account's e-mail address.
+std::optional<LoginRecord> FindLogin(Connection& db, std::string_view login);
+std::optional<KeyOwner> FindKeyOwner(Connection& db, std::string_view public_key);
+
+// Inside a write transaction. Refuses a taken company name with exactly "username_taken" and
+// a taken e-mail address with its own text (both 409).
+std::int64_t InsertAccount(Connection& db, const NewAccount& account);
+bool SetTrialEnd(Connection& db, std::string_view company, std::int64_t at);
+void SetPasswordHash(Connection& db, std::int64_t account_id, std::string_view hash);
+
+}  // namespace tuvo::server

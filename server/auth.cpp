@@ -1,0 +1,69 @@
+#include "auth.hpp"
+
+#include <charconv>
+
+#include "api_error.hpp"
+#include "crypto.hpp"
+#include "tokens.hpp"
+#include "util/hmac.hpp"
+
+namespace tuvo::server {
+
+namespace {
+
+[[noreturn]] void Refuse(const char* reason) {
+    throw ApiError(401, reason);
+}
+
+bool ParseTimestamp(std::string_view text, std::int64_t& seconds) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
+Account AuthenticateSigned(Connection& db, const Credentials& credentials, std::string_view company,
+                           std::int64_t now) {
+    if (credentials.timestamp.empty() || credentials.signature.empty()) {
+        Refuse("missing_credentials");
+    }
+    std::int64_t timestamp = 0;
+    if (!ParseTimestamp(credentials.timestamp, timestamp)) Refuse("invalid_timestamp");
+    if (timestamp < now - kTimestampWindowSeconds || timestamp > now + kTimestampWindowSeconds) {
+        Refuse("stale_timestamp");
+    }
+    // A key of another company is refused exactly like a key that does not exist.
+    auto owner = FindKeyOwner(db, credentials.key);
+    if (!owner || owner->account.company != company) Refuse("unknown_key");
+    const std::string expected =
+        ComputeHmac256(credentials.key + ":" + credentials.timestamp, owner->secret);
+    if (!ConstantTimeEquals(expected, credentials.signature)) Refuse("invalid_signature");
+    return std::move(owner->account);
+}
+
+Account AuthenticateToken(Connection& db, const TokenIssuer& tokens, const std::string& token,
+                          std::string_view company, std::int64_t now) {
+    switch (tokens.Verify(token, company, now)) {
+        case TokenCheck::kExpired:
+            Refuse("token_expired");
+        case TokenCheck::kInvalid:
+            Refuse("invalid_token");
+        case TokenCheck::kValid:
+            break;
+    }
+    auto account = FindAccount(db, company);
+    if (!account) Refuse("invalid_token");
+    return std::move(*account);
+}
+
+}  // namespace
+
+Account Authenticate(Connection& db, const TokenIssuer& tokens, const Credentials& credentials,
+                     std::string_view company, std::int64_t now) {
+    if (!credentials.key.empty()) return AuthenticateSigned(db, credentials, company, now);
+    if (!credentials.token.empty()) {
+        return AuthenticateToken(db, tokens, credentials.token, company, now);
+    }
+    Refuse("missing_credentials");
+}
+
+}  // namespace tuvo::server

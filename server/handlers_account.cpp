@@ -1,0 +1,82 @@
+// Account routes: ping, status, sign-in and password reset.
+#include <algorithm>
+
+#include "api_error.hpp"
+#include "handlers.hpp"
+#include "invitations.hpp"
+#include "mails.hpp"
+#include "projects.hpp"
+
+namespace tuvo::server {
+
+namespace {
+
+using nlohmann::json;
+
+json UsageJson(const UsageCounts& counts) {
+    return {{"used", counts.used},
+            {"rate_limited", counts.rate_limited},
+            {"use_limited", counts.use_limited}};
+}
+
+}  // namespace
+
+json HandlePing(const Call& call) {
+    return {{"company", call.Caller().company}};
+}
+
+json HandleStatus(const Call& call) {
+    const Account& account = call.Caller();
+    const Plan& plan = *account.plan;
+    const std::int64_t trial_left =
+        plan.has_trial ? std::max<std::int64_t>(0, account.trial_ends - call.now) : 0;
+    return {
+        {"account",
+         {{"company", account.company},
+          {"email", account.email},
+          {"signed_up", account.signed_up}}},
+        {"subscription", {{"type", plan.name}, {"trial_left", trial_left}, {"level", plan.level}}},
+        {"limits", {{"projects", plan.projects}, {"monthly", plan.monthly}, {"rate", plan.rate}}},
+        {"usage",
+         {{"today", UsageJson(DayUsage(call.db, account.id, call.now))},
+          {"this_month", UsageJson(MonthUsage(call.db, account.id, call.now))}}},
+        {"projects", {{"used", CountProjects(call.db, account.id)}}},
+    };
+}
+
+json HandleLogin(const Call& call) {
+    const std::string& login = call.Text("login");
+    const std::string& password = call.Text("password");
+    const PasswordHasher& passwords = call.service.passwords;
+    const auto record = FindLogin(call.db, login);
+    if (!record) passwords.VerifyNothing(password);
+    if (!record || !passwords.Verify(password, record->password_hash)) {
+        throw ApiError(401, "Wrong company, e-mail or password");
+    }
+    const std::string& company = record->account.company;
+    return {{"jwt", call.service.tokens.Issue(company, call.now)}, {"company", company}};
+}
+
+json HandleResetRequest(const Call& call) {
+    const auto record = FindLogin(call.db, call.Text("user"));
+    if (!record) throw ApiError(404, "No account with that company name or e-mail address");
+    WriteTransaction transaction(call.db);
+    const std::string token = CreateResetToken(call.db, record->account.id, call.now);
+    transaction.Commit();
+    call.service.outbox.Send(PasswordResetMail(record->account, token));
+    return json::object();
+}
+
+json HandleResetComplete(const Call& call) {
+    const std::string& password = call.Text("password");
+    if (!IsAcceptablePassword(password)) throw ApiError(400, std::string(kPasswordRule));
+    const std::string hash = call.service.passwords.Hash(password);
+    WriteTransaction transaction(call.db);
+    const auto account_id = ConsumeResetToken(call.db, call.params.Get("token"), call.now);
+    if (!account_id) throw ApiError(400, "This reset link is unknown, used or expired");
+    SetPasswordHash(call.db, *account_id, hash);
+    transaction.Commit();
+    return json::object();
+}
+
+}  // namespace tuvo::server

@@ -1,0 +1,52 @@
+// Sign-up routes: checking a verification code and creating the account it invites.
+#include "api_error.hpp"
+#include "handlers.hpp"
+#include "invitations.hpp"
+#include "names.hpp"
+
+namespace tuvo::server {
+
+namespace {
+
+using nlohmann::json;
+
+Invitation UnusedInvitation(const Call& call, const std::string& code) {
+    auto invitation = FindInvitation(call.db, code);
+    if (!invitation) throw ApiError(404, "Unknown verification code");
+    if (invitation->used) throw ApiError(410, "This verification code has already been used");
+    return std::move(*invitation);
+}
+
+}  // namespace
+
+json HandleCheckSignupCode(const Call& call) {
+    const Invitation invitation = UnusedInvitation(call, call.params.Get("code"));
+    return {{"user", {{"email", invitation.email}, {"name", invitation.user_name}}}};
+}
+
+json HandleSignup(const Call& call) {
+    const std::string& code = call.Text("code");
+    const std::string& company = call.Text("company");
+    const std::string& password = call.Text("password");
+    const Invitation invitation = UnusedInvitation(call, code);
+    if (!IsValidCompanyName(company)) throw ApiError(400, std::string(kCompanyNameRule));
+    if (!IsAcceptablePassword(password)) throw ApiError(400, std::string(kPasswordRule));
+
+    NewAccount account{company,
+                       invitation.email,
+                       invitation.user_name,
+                       call.service.passwords.Hash(password),
+                       FindPlan(kTrialPlan),
+                       call.now + kTrialSeconds,
+                       call.now};
+    WriteTransaction transaction(call.db);
+    InsertAccount(call.db, account);
+    // Checked again under the write lock: two sign-ups racing with one code get one account.
+    if (!ConsumeInvitation(call.db, code, call.now)) {
+        throw ApiError(410, "This verification code has already been used");
+    }
+    transaction.Commit();
+    return {{"jwt", call.service.tokens.Issue(company, call.now)}};
+}
+
+}  // namespace tuvo::server

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <span>
+
+#include "accounts.hpp"
+#include "outbox.hpp"
+#include "passwords.hpp"
+#include "router.hpp"
+#include "sqlite.hpp"
+#include "tokens.hpp"
+#include "usage.hpp"
+
+namespace tuvo::server {
+
+// Everything the request handlers share for the life of the service.
+struct ServiceContext {
+    Database& database;
+    TokenIssuer tokens;
+    PasswordHasher passwords;
+    Outbox outbox;
+    UsageMeter usage;
+};
+
+// One request as a handler sees it.
+struct Call {
+    ServiceContext& service;
+    Connection& db;
+    const RouteParams& params;
+    const nlohmann::json& body;  // the request's JSON object; {} for an empty body
+    const Account* account;      // the authenticated caller, on account routes
+    std::int64_t now;
+
+    const Account& Caller() const { return *account; }
+    // A required text member of the body; 400 when it is missing or not a text.
+    const std::string& Text(const char* member) const;
+};
+
+// A handler gives the body of the 200 reply or throws ApiError.
+using Handler = nlohmann::json (*)(const Call&);
+
+enum class Access {
+    kAnonymous,
+    kAccount,  // signed or token; admitted and counted by the usage meter
+};
+
+struct Route {
+    RoutePattern pattern;
+    Access access;
+    Handler handler;
+};
+
+// The API below /v1.
+std::span<const Route> ApiRoutes();
+
+}  // namespace tuvo::server
