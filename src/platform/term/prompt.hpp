@@ -9,7 +9,8 @@ namespace tuvo {
 // The errors that end a prompt besides console failures.
 inline constexpr std::string_view interruptedError = "Interrupted (CTRL+C)";
 inline constexpr std::string_view ctrlDError = "EOF (CTRL+D)";
-inline constexpr std::string_view endOfInputError = "EOF";  // redirected input ran out
+// The input ran out: redirected input at its end, or a terminal that hung up.
+inline constexpr std::string_view endOfInputError = "EOF";
 
 // The outcome of a prompt: the answer, or the error that ended it.
 struct PromptAnswer {
