@@ -47,8 +47,8 @@ Choice Better(Choice a, Choice b) {
 // than a later one for some start, it stays no worse for every earlier start. The breaks
 // therefore form a queue in which each is the best for a contiguous range of starts, oldest
 // (latest break, best for the latest starts) first; where a newer break takes over from an older
-// one is found by searching the starts. Every break enters and leaves the queue once, and each
-// entry costs one search: O(n log n) in all.
+// one is found by searching the starts. Every break enters and leaves the queue at most once,
+// each time after one search: O(n log n) in all.
 template <class Charge>
 class BreakQueue {
   public:
@@ -124,10 +124,11 @@ class BreakQueue {
 // the words from i to the end, next_[i] where the line that starts at i ends.
 //
 // A line within the limit costs (limit - length)^2; one beyond it, when allowed, costs
-// (length - limit)^2 + penalty. The two together are not convex, because of the step of the
-// penalty, but each is: the first as long as lines beyond the limit count as forbidden, the second
-// when it charges every line by its formula. Lines within the limit cost less by the first, so
-// the cheaper of the two queues' answers (the earlier break among equals) is the best break.
+// (length - limit)^2 + penalty. That charge as a whole is not convex, because of the step of the
+// penalty, so it is split over two queues whose charges are: one charges lines within the limit
+// and forbids longer ones; the other charges every line (length - limit)^2 + penalty, which for
+// a line within the limit is never less than the first queue's charge. Between the two answers
+// the cheaper (the earlier break among equals) is therefore the best break over all lines.
 class LineBreaker {
   public:
     LineBreaker(std::span<const std::int64_t> lengths, const WrapRule& rule)
