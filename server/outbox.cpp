@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -30,12 +32,18 @@ std::string MailDate(std::time_t now) {
     return text;
 }
 
-// Names sort in the order the messages were written.
-std::string FileName(const Mail& mail, std::time_t now) {
-    char stamp[32];
+// Names sort in the order the messages were written: UTC time to the nanosecond.
+std::string FileName(const Mail& mail, std::chrono::system_clock::time_point now) {
+    const auto since_epoch = now.time_since_epoch();
+    const std::time_t seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+    const long nanoseconds = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() % 1'000'000'000);
     std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    gmtime_r(&seconds, &utc);
+    char stamp[48];
+    const std::size_t size = std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+    std::snprintf(stamp + size, sizeof stamp - size, ".%09ldZ", nanoseconds);
     return std::string(stamp) + "-" + HexEncode(RandomBytes(4)) + "-" + mail.kind + ".txt";
 }
 
@@ -71,9 +79,9 @@ void Outbox::Send(const Mail& mail) const {
     }
     fs::create_directories(*directory_);
     fs::permissions(*directory_, fs::perms::owner_all, fs::perm_options::replace);
-    const std::time_t now = std::time(nullptr);
+    const auto now = std::chrono::system_clock::now();
     const fs::path path = *directory_ / FileName(mail, now);
-    WriteNewFile(path, Render(mail, now));
+    WriteNewFile(path, Render(mail, std::chrono::system_clock::to_time_t(now)));
     LogLine("mail to " + mail.to_email + " \"" + mail.subject + "\" in " + path.string());
 }
 

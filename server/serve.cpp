@@ -2,6 +2,7 @@
 #include <openssl/ssl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <filesystem>
 #include <thread>
@@ -105,11 +106,22 @@ int RunServe(const Flags& flags) {
     ApiServer api(context);
     api.Install(server);
 
+    // httplib's default socket options set SO_REUSEPORT, which would let a second service bind
+    // the same port and take a share of its connections; SO_REUSEADDR alone restarts cleanly.
+    int listening_socket = -1;
+    server.set_socket_options([&listening_socket](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening_socket = socket;
+    });
     SignalStopper stopper(server);
     if (!server.bind_to_port(address.host, address.port)) {
         throw std::runtime_error("cannot listen on " + address.host + ":" +
                                  std::to_string(address.port) + " (is the port in use?)");
     }
+    // httplib listens with a backlog of 5, too short for a burst of new connections; listen()
+    // again only lengthens the queue.
+    ::listen(listening_socket, SOMAXCONN);
     LogLine("listening on https://" + flags.Required("listen") + std::string(kApiRoot));
     server.listen_after_bind();
     LogLine("stopped");

@@ -106,15 +106,12 @@ class Service:
         self.start()
 
     def _require_free_port(self):
-        probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         try:
-            probe.bind(("127.0.0.1", self.port))
-        except OSError as error:
-            pytest.fail(f"port {self.port} of TUVO_ENDPOINT_SERVER={ENDPOINT} is taken ({error});"
-                        " stop whatever listens there or build with another endpoint")
-        finally:
-            probe.close()
+            socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+        except OSError:
+            return
+        pytest.fail(f"port {self.port} of TUVO_ENDPOINT_SERVER={ENDPOINT} is taken: stop whatever"
+                    " listens there, or build the client with another endpoint")
 
     def _env(self):
         return {**os.environ, "TUVO_SERVER_PBKDF2_ITERATIONS": PBKDF2_ITERATIONS}
