@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -254,9 +255,18 @@ TEST(YamlWriter, ChoosesTheStyleAYaml11WriterWould) {
     }
 }
 
+// The expected files live in the test data directory: TUVO_TEST_DATA, else the one beside the
+// unit test sources.
+std::string ExpectedConfigFile(const std::string& name) {
+    const char* fromEnvironment = std::getenv("TUVO_TEST_DATA");
+    const std::filesystem::path data =
+        fromEnvironment != nullptr
+            ? std::filesystem::path(fromEnvironment)
+            : std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+    return testing::ReadText((data / "config" / name).string());
+}
+
 TEST(YamlWriter, ConfigFilesMatchTheirExpectedBytes) {
-    const char* dataDirectory = std::getenv("TUVO_TEST_DATA");
-    ASSERT_NE(dataDirectory, nullptr) << "TUVO_TEST_DATA names the test data directory";
     const std::pair<Config, std::string> cases[] = {
         {{"acme", "AK7Q2M", "s3cr3t/+x="}, "acme.yaml"},
         {{"2024", "0123", "1e5"}, "digits.yaml"},
@@ -264,8 +274,7 @@ TEST(YamlWriter, ConfigFilesMatchTheirExpectedBytes) {
     };
     for (const auto& [config, file] : cases) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(SerializeConfig(config),
-                  testing::ReadText(std::string(dataDirectory) + "/config/" + file));
+        EXPECT_EQ(SerializeConfig(config), ExpectedConfigFile(file));
     }
 }
 
