@@ -15,6 +15,9 @@ struct ProjectStruct {
 
 using ProjectList = std::vector<ProjectStruct>;
 
+// "/" + company + "/projects/" + project, each name encoded as one path segment.
+std::string ProjectPath(const std::string& project);
+
 // Hands every failure back in the result.
 ApiResult Project_Create(const std::string& project);
 // Each ends the process through ErrorDie when the call fails.

@@ -1,0 +1,52 @@
+#include "api/keys.hpp"
+
+#include "api/reply_reader.hpp"
+#include "api/request.hpp"
+#include "platform/config/settings.hpp"
+#include "util/output.hpp"
+
+namespace tuvo {
+namespace {
+
+std::string KeysPath() {
+    return "/" + PathSegment(settings().Get("company")) + "/keys";
+}
+
+}  // namespace
+
+KeyStructNew Key_Create(const std::string& description) {
+    JsonTree body = JsonTree::NewObject();
+    if (!description.empty()) body.Set("description", description);
+    ApiResult result = DoPostBody(KeysPath(), body);
+    if (!result.Success) ErrorDie(result.Message);
+    return ConvertOrDie([&] {
+        ReplyReader reply(result.Data);
+        KeyStructNew pair;
+        pair.PublicKey = reply.Text("public_key");
+        pair.SecretKey = reply.Text("secret_key");
+        return pair;
+    });
+}
+
+KeyList Key_List() {
+    ApiResult result = DoGet(KeysPath());
+    if (!result.Success) ErrorDie(result.Message);
+    return ConvertOrDie([&] {
+        KeyList list;
+        for (const ReplyReader& element : ReplyReader(result.Data).Member("keys").Elements()) {
+            KeyStruct key;
+            key.Key = element.Text("key");
+            key.Description = element.Text("description");
+            key.Created = element.Integer("created");
+            list.push_back(std::move(key));
+        }
+        return list;
+    });
+}
+
+void Key_Delete(const std::string& key) {
+    ApiResult result = DoDelete(KeysPath() + "/" + PathSegment(key));
+    if (!result.Success) ErrorDie(result.Message);
+}
+
+}  // namespace tuvo

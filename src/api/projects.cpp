@@ -1,0 +1,44 @@
+#include "api/projects.hpp"
+
+#include "api/reply_reader.hpp"
+#include "platform/config/settings.hpp"
+#include "util/output.hpp"
+
+namespace tuvo {
+namespace {
+
+std::string ProjectsPath() {
+    return "/" + PathSegment(settings().Get("company")) + "/projects";
+}
+
+}  // namespace
+
+std::string ProjectPath(const std::string& project) {
+    return ProjectsPath() + "/" + PathSegment(project);
+}
+
+ApiResult Project_Create(const std::string& project) {
+    return DoPostBody(ProjectPath(project), JsonTree::NewObject());
+}
+
+ProjectList Project_List() {
+    ApiResult result = DoGet(ProjectsPath());
+    if (!result.Success) ErrorDie(result.Message);
+    return ConvertOrDie([&] {
+        ProjectList list;
+        for (const ReplyReader& element : ReplyReader(result.Data).Member("projects").Elements()) {
+            ProjectStruct project;
+            project.Name = element.Text("name");
+            project.Created = element.Integer("created");
+            list.push_back(std::move(project));
+        }
+        return list;
+    });
+}
+
+void Project_Delete(const std::string& project) {
+    ApiResult result = DoDelete(ProjectPath(project));
+    if (!result.Success) ErrorDie(result.Message);
+}
+
+}  // namespace tuvo

@@ -1,0 +1,71 @@
+#include "api/reply_reader.hpp"
+
+#include <utility>
+
+namespace tuvo {
+
+ReplyReader::ReplyReader(JsonTree node, std::string where)
+    : node_(std::move(node)), where_(std::move(where)) {}
+
+ReplyReader ReplyReader::Member(std::string_view name) const {
+    return ReplyReader(node_.Lookup({name}), PathOf(name));
+}
+
+std::vector<ReplyReader> ReplyReader::Elements() const {
+    std::vector<JsonTree> children = node_.Children();
+    std::vector<ReplyReader> elements;
+    elements.reserve(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        elements.emplace_back(std::move(children[i]), where_ + "[" + std::to_string(i) + "]");
+    }
+    return elements;
+}
+
+std::map<std::string, ReplyReader> ReplyReader::Members() const {
+    std::map<std::string, ReplyReader> members;
+    for (auto& [name, value] : node_.ChildrenMap()) {
+        members.emplace(name, ReplyReader(value, PathOf(name)));
+    }
+    return members;
+}
+
+std::string ReplyReader::Text(std::string_view name) const {
+    if (auto text = Present(name).Text()) return *text;
+    WrongKind(name, "a text");
+}
+
+std::int64_t ReplyReader::Integer(std::string_view name) const {
+    if (auto number = Present(name).Integer()) return *number;
+    WrongKind(name, "a number");
+}
+
+bool ReplyReader::Boolean(std::string_view name) const {
+    if (auto flag = Present(name).Boolean()) return *flag;
+    WrongKind(name, "a boolean");
+}
+
+std::int64_t ReplyReader::OptionalInteger(std::string_view name, std::int64_t fallback) const {
+    return node_.Exists({name}) ? Integer(name) : fallback;
+}
+
+bool ReplyReader::OptionalBoolean(std::string_view name, bool fallback) const {
+    return node_.Exists({name}) ? Boolean(name) : fallback;
+}
+
+JsonTree ReplyReader::Present(std::string_view name) const {
+    // Only an object has members: a look-up on an array would gather from its elements.
+    JsonTree member;
+    if (node_.kind() == JsonTree::Kind::Object) member = node_.Lookup({name});
+    if (!member.HasValue()) throw BadReply("Bad API response: missing " + PathOf(name));
+    return member;
+}
+
+std::string ReplyReader::PathOf(std::string_view name) const {
+    return where_.empty() ? std::string(name) : where_ + "." + std::string(name);
+}
+
+void ReplyReader::WrongKind(std::string_view name, std::string_view kind) const {
+    throw BadReply("Bad API response: " + PathOf(name) + " is not " + std::string(kind));
+}
+
+}  // namespace tuvo

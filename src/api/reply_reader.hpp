@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/json/json_tree.hpp"
+#include "util/output.hpp"
+
+namespace tuvo {
+
+// A successful reply that does not hold what an operation needs. The message names the member,
+// e.g. "Bad API response: missing keys[2].created".
+class BadReply : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Typed reads of the members of one reply object. The reader knows where in the reply its object
+// sits ("usage.today", "keys[2]"), so every complaint names the member in full.
+class ReplyReader {
+  public:
+    explicit ReplyReader(JsonTree node, std::string where = "");
+
+    // The reader of a member object; a missing object shows up as missing members when read.
+    ReplyReader Member(std::string_view name) const;
+    // One reader per element of a list, named "keys[0]", "keys[1]", ...; anything but an array
+    // or an object gives none.
+    std::vector<ReplyReader> Elements() const;
+    // One reader per member of an object, by member name; anything but an object gives none.
+    std::map<std::string, ReplyReader> Members() const;
+
+    const JsonTree& Node() const { return node_; }
+
+    // Required members: throw BadReply when missing, null or of another JSON kind.
+    std::string Text(std::string_view name) const;
+    std::int64_t Integer(std::string_view name) const;  // truncated toward zero, clamped
+    bool Boolean(std::string_view name) const;
+
+    // Optional members: a missing or null member gives the fallback; another kind throws.
+    std::int64_t OptionalInteger(std::string_view name, std::int64_t fallback = 0) const;
+    bool OptionalBoolean(std::string_view name, bool fallback = false) const;
+
+  private:
+    JsonTree Present(std::string_view name) const;
+    std::string PathOf(std::string_view name) const;
+    [[noreturn]] void WrongKind(std::string_view name, std::string_view kind) const;
+
+    JsonTree node_;
+    std::string where_;
+};
+
+// Runs a reply conversion; a BadReply ends the process through ErrorDie with its message.
+template <class Conversion>
+auto ConvertOrDie(Conversion&& convert) -> decltype(convert()) {
+    try {
+        return convert();
+    } catch (const BadReply& bad) {
+        ErrorDie(bad.what());
+    }
+}
+
+}  // namespace tuvo

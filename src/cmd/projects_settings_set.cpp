@@ -1,0 +1,34 @@
+#include "cmd/projects_settings_set.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "api/project_settings.hpp"
+#include "cmd/projects_settings_get.hpp"
+#include "cmd/projects_settings_report.hpp"
+#include "util/output.hpp"
+
+namespace tuvo {
+namespace {
+
+// What is missing, by the number of arguments given: project, setting, value.
+constexpr std::array<std::string_view, 3> missingArgumentMessages = {
+    missingProjectMessage,
+    "Oops: You must specify a setting to set. Use --help to see usage info",
+    "Oops: You must specify a value. Use --help to see usage info",
+};
+
+void SetHandler(const cli::Args& args) {
+    if (args.size() < missingArgumentMessages.size()) {
+        return Error(missingArgumentMessages[args.size()]);
+    }
+    const std::string& project = args[0];
+    print_all_project_settings(project, Project_Settings_Set(project, {{args[1], args[2]}}));
+}
+
+}  // namespace
+
+const cli::CommandRecord projectsSettingsSetCmd{
+    "set [project] [setting] [value]", "Set project setting", "Set project setting", SetHandler};
+
+}  // namespace tuvo

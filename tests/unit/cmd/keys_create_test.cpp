@@ -1,0 +1,123 @@
+#include "cmd/keys_create.hpp"
+
+#include "cmd_fixture.hpp"
+
+namespace tuvo::testing {
+namespace {
+
+using KeysCreateTest = CommandTest;
+
+std::string NewKeyGolden(const std::string& key, const std::string& secret) {
+    return "                                  \n"
+           "Your API Access keys have been generated!\n"
+           "\n"
+           "================= API ACCESS KEY =================\n"
+           "\n"
+           "\n"
+           "Your access key is used to identify you to our REST\n"
+           "API and is the ID you use to manage using this CLI.\n"
+           "\n"
+           "Each project will also get an API key specific to\n"
+           "that project that's only to be used for Plivex.\n"
+           "\n"
+           "So use this for all your REST API calls only and use\n"
+           "the key pair in your project specific settings for \n"
+           "secured embeds.\n"
+           "\n"
+           "API Access Key: " +
+           key +
+           "\n"
+           "\n"
+           "\n"
+           "================ API PRIVATE KEY =================\n"
+           "\n"
+           "Your private key is used to authenticate your API\n"
+           "requests and it will never be displayed again, so\n"
+           "please save it in a safe place! If you lose your \n"
+           "secret you will need to make a new API key pair.\n"
+           "\n"
+           "API Secret Key: " +
+           secret +
+           "\n"
+           "\n";
+}
+
+const std::string newKeyReport = NewKeyGolden("AK2", "9f86d081884c7d65");
+
+const std::string createdReply = R"({"public_key": "AK2", "secret_key": "9f86d081884c7d65"})";
+
+TEST_F(KeysCreateTest, NewKeyReport) {
+    EXPECT_EQ(NewKeyReport("AK2", "9f86d081884c7d65"), newKeyReport);
+}
+
+TEST_F(KeysCreateTest, ArgumentsAreJoinedIntoTheDescriptionWithoutAsking) {
+    const std::pair<cli::Args, std::string> cases[] = {
+        {{"ci", "robot"}, R"({"description":"ci robot"})"},
+        {{"two  blanks", "kept"}, R"({"description":"two  blanks kept"})"},
+        {{"", ""}, R"({"description":" "})"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        transport_.Reply("POST", "/v1/acme/keys", 200, createdReply);
+        Run(createCmd, cases[i].first);
+        EXPECT_EQ(SentBody(i), cases[i].second);
+    }
+    EXPECT_EQ(output_.Out(), magic + newKeyReport + magic + newKeyReport + magic + newKeyReport);
+}
+
+TEST_F(KeysCreateTest, WithoutArgumentsAsksForADescription) {
+    const std::string question = "Do you want to add a description? ";
+    struct Case {
+        std::string yesNo;
+        bool yesNoFails;
+        bool asksDescription;
+        bool descriptionFails;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"n", false, false, false, ""},
+        {"maybe", false, false, false, ""},
+        {"", true, false, false, ""},
+        {"Y", false, true, false, R"({"description":"my laptop"})"},
+        {"YES", false, true, false, R"({"description":"my laptop"})"},
+        {"y", false, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yesNo);
+        CapturedOutput output;
+        if (c.yesNoFails) {
+            prompter_.Fail(question);
+        } else {
+            prompter_.Answer(question, c.yesNo);
+        }
+        if (c.asksDescription && c.descriptionFails)
+            prompter_.Fail("Description: ", "EOF (CTRL+D)");
+        if (c.asksDescription && !c.descriptionFails)
+            prompter_.Answer("Description: ", "my laptop");
+        transport_.Reply("POST", "/v1/acme/keys", 200, createdReply);
+        try {
+            createCmd.handler({});
+        } catch (const ExitRequest&) {
+            ADD_FAILURE() << "ended the process";
+        }
+        EXPECT_EQ(SentBody(transport_.Requests().size() - 1), c.body);
+        EXPECT_EQ(output.Out(), "Do you want to add a description? ?(y/n)" +
+                                    std::string(c.asksDescription ? "Description: " : "") + magic +
+                                    newKeyReport);
+    }
+}
+
+TEST_F(KeysCreateTest, FailedCreationPrintsNoReport) {
+    transport_.Reply("POST", "/v1/acme/keys", 403, R"({"error": "key limit reached"})");
+    EXPECT_EQ(Run(createCmd, {"spare"}),
+              magic + "\nOops there was an error: key limit reached\n\n");
+}
+
+TEST_F(KeysCreateTest, KeysFromTheServiceCannotDriveTheTerminal) {
+    EXPECT_EQ(NewKeyReport("AK\x1b[2J",
+                           "s\xC2\x9B"
+                           "1m\xFF"),
+              NewKeyGolden("AK^[[2J", "sM-^[1m\xEF\xBF\xBD"));
+}
+
+}  // namespace
+}  // namespace tuvo::testing
