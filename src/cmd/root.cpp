@@ -3,6 +3,9 @@
 #include <array>
 
 #include "cmd/account.hpp"
+#include "cmd/keys.hpp"
+#include "cmd/projects.hpp"
+#include "cmd/status.hpp"
 #include "config/endpoint.hpp"
 #include "platform/cli/parser.hpp"
 #include "platform/cli/usage.hpp"
@@ -48,6 +51,9 @@ std::string RootHelpLayout(const cli::Command& command) {
 // Attaches the commands below the root, in the order they are listed to the parser.
 void RegisterCommands(cli::Command& root) {
     AddAccountCommands(root);
+    AddStatusCommand(root);
+    AddKeysCommands(root);
+    AddProjectsCommands(root);
 }
 
 struct Tree {
