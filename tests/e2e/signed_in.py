@@ -1,0 +1,74 @@
+"""A client signed in to the running service, and the progress indicator as it shows in output.
+
+`signed_in` is a fixture: a fresh account on the service, and a home whose configuration file
+holds the account's company and first key pair, with the service's authority trusted.
+"""
+
+import re
+
+import pytest
+
+from harness import BANNER
+
+# What the request runner leaves on the line around a request that answers within one frame.
+MAGIC = "Performing magic (*---------) \r" + " " * 42
+
+# A slower request shows more frames, each drawn after backspacing over the one before.
+_INDICATOR = re.compile(
+    r"Performing magic \([-*]{10}\) (?:\x08{30}Performing magic \([-*]{10}\) )*\r {42}"
+)
+
+
+def screen(stdout):
+    """The output with every indicator run written as the one-frame form, so goldens hold MAGIC
+    wherever a request was made, however long it took."""
+    return _INDICATOR.sub(lambda _: MAGIC, stdout)
+
+
+def configure(tuvo, service, account):
+    tuvo.env.update(service.client_env)
+    tuvo.write_config(
+        f"company: {account.company}\nkey: {account.key}\nsecret: {account.secret}\n"
+    )
+
+
+@pytest.fixture
+def signed_in(service, tuvo):
+    account = service.new_account()
+    configure(tuvo, service, account)
+    return account
+
+
+def run_screen(tuvo, *args, input=None):
+    """Runs tuvo and gives (screen of stdout, stderr, status)."""
+    result = tuvo.run(*args, input=input)
+    return screen(result.stdout), result.stderr, result.status
+
+
+GLOBAL_FLAGS = (
+    "Global Flags:\n      --config string   config file (default is $HOME/.tuvo-io.yaml)\n"
+)
+
+
+def help_page(description, usage):
+    """A help page below the root: banner, description, usage block, closing line end."""
+    return BANNER + "\n" + description + "\n\n" + usage + "\n"
+
+
+def group_usage(path, commands):
+    """The usage block of a group listing (name, short description) sub-commands."""
+    listed = "".join(f"  {name:<11} {short}\n" for name, short in commands)
+    return (
+        f"Usage:\n  tuvo {path} [command]\n\n"
+        f"Available Commands:\n{listed}\n"
+        f"Flags:\n  -h, --help   help for {path.split()[-1]}\n\n"
+        + GLOBAL_FLAGS
+        + f'\nUse "tuvo {path} [command] --help" for more information about a command.\n'
+    )
+
+
+def command_usage(path, use_words):
+    return (
+        f"Usage:\n  tuvo {path} {use_words} [flags]\n\n"
+        f"Flags:\n  -h, --help   help for {path.split()[-1]}\n\n" + GLOBAL_FLAGS
+    )
