@@ -13,7 +13,7 @@ struct HttpRequest {
     std::string server;  // host, optionally ":port"
     std::string target;  // path and query, already percent-encoded
     std::vector<std::pair<std::string, std::string>> headers;
-    std::optional<std::string> body;  // POST and PUT only; sent with its Content-Type header
+    std::optional<std::string> body;  // POST and PUT only, possibly empty; Content-Type is a header
 };
 
 struct HttpResponse {
