@@ -27,6 +27,7 @@ json HandlePing(const Call& call) {
 
 json HandleStatus(const Call& call) {
     const Account& account = call.Caller();
+    call.service.usage.Flush(call.db);
     const Plan& plan = *account.plan;
     const std::int64_t trial_left =
         plan.has_trial ? std::max<std::int64_t>(0, account.trial_ends - call.now) : 0;

@@ -77,8 +77,9 @@ void Outbox::Send(const Mail& mail) const {
         LogLine("mail to " + mail.to_email + " \"" + mail.subject + "\" not kept: no outbox");
         return;
     }
-    fs::create_directories(*directory_);
-    fs::permissions(*directory_, fs::perms::owner_all, fs::perm_options::replace);
+    if (fs::create_directories(*directory_)) {
+        fs::permissions(*directory_, fs::perms::owner_all, fs::perm_options::replace);
+    }
     const auto now = std::chrono::system_clock::now();
     const fs::path path = *directory_ / FileName(mail, now);
     WriteNewFile(path, Render(mail, std::chrono::system_clock::to_time_t(now)));

@@ -90,21 +90,15 @@ int RunServe(const Flags& flags) {
     std::optional<std::filesystem::path> outbox;
     if (auto directory = flags.Optional("outbox")) outbox = *directory;
 
-    Database database(flags.Required("db"));
-    ServiceContext context{database,
-                           TokenIssuer::FromDatabase(*database.Connect()),
-                           PasswordHasher(Pbkdf2Iterations(flags)),
-                           Outbox(outbox),
-                           {}};
-
     httplib::SSLServer server(TlsSetup(cert, key));
     if (!server.is_valid()) {
         throw std::runtime_error("cannot use the certificate " + cert + " with the key " + key);
     }
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_keep_alive_max_count(kKeepAliveMaxRequests);
-    ApiServer api(context);
-    api.Install(server);
+    // A reply leaves in more than one write; with Nagle's algorithm the last one waits for the
+    // client's delayed acknowledgement, some 40 ms on every request.
+    server.set_tcp_nodelay(true);
 
     // httplib's default socket options set SO_REUSEPORT, which would let a second service bind
     // the same port and take a share of its connections; SO_REUSEADDR alone restarts cleanly.
@@ -114,7 +108,17 @@ int RunServe(const Flags& flags) {
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         listening_socket = socket;
     });
+
+    // Before any other thread starts, so that every thread inherits the blocked signals.
     SignalStopper stopper(server);
+
+    Database database(flags.Required("db"));
+    ServiceContext context{database, TokenIssuer::FromDatabase(*database.Connect()),
+                           PasswordHasher(Pbkdf2Iterations(flags)), Outbox(outbox),
+                           UsageMeter(database)};
+    ApiServer api(context);
+    api.Install(server);
+
     if (!server.bind_to_port(address.host, address.port)) {
         throw std::runtime_error("cannot listen on " + address.host + ":" +
                                  std::to_string(address.port) + " (is the port in use?)");

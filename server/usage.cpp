@@ -1,10 +1,12 @@
 #include "usage.hpp"
 
+#include <chrono>
 #include <ctime>
-#include <string_view>
+#include <string>
 
 #include "accounts.hpp"
 #include "api_error.hpp"
+#include "log.hpp"
 #include "sqlite.hpp"
 
 namespace tuvo::server {
@@ -19,20 +21,9 @@ std::int64_t UtcDay(std::int64_t now) {
     return (utc.tm_year + 1900) * 10000LL + (utc.tm_mon + 1) * 100LL + utc.tm_mday;
 }
 
-std::int64_t MonthStart(std::int64_t day) {
+std::int64_t MonthOf(std::int64_t day) {
     return day / 100 * 100;
 }
-
-// One statement per counter: the column name is part of the SQL, never a bound value.
-constexpr std::string_view kCountUsed =
-    "INSERT INTO usage (company_id, day, used) VALUES (?, ?, 1) "
-    "ON CONFLICT (company_id, day) DO UPDATE SET used = used + 1";
-constexpr std::string_view kCountRateLimited =
-    "INSERT INTO usage (company_id, day, rate_limited) VALUES (?, ?, 1) "
-    "ON CONFLICT (company_id, day) DO UPDATE SET rate_limited = rate_limited + 1";
-constexpr std::string_view kCountUseLimited =
-    "INSERT INTO usage (company_id, day, use_limited) VALUES (?, ?, 1) "
-    "ON CONFLICT (company_id, day) DO UPDATE SET use_limited = use_limited + 1";
 
 UsageCounts SumUsage(Connection& db, std::int64_t account_id, std::int64_t first_day,
                      std::int64_t last_day) {
@@ -47,35 +38,105 @@ UsageCounts SumUsage(Connection& db, std::int64_t account_id, std::int64_t first
 
 }  // namespace
 
+UsageMeter::UsageMeter(Database& database)
+    : database_(database), flusher_([this] { FlushEverySecond(); }) {}
+
+UsageMeter::~UsageMeter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_requested_.notify_one();
+    flusher_.join();
+    try {
+        Flush(*database_.Connect());
+    } catch (const std::exception& error) {
+        LogLine(std::string("usage counts lost: ") + error.what());
+    }
+}
+
 void UsageMeter::Admit(Connection& db, const Account& account, std::int64_t now) {
     if (account.plan->has_trial && now >= account.trial_ends) throw ApiError(403, "Trial expired");
-    const bool within_rate = TakeRateSlot(account, now);
     const std::int64_t day = UtcDay(now);
-    WriteTransaction transaction(db);
-    if (!within_rate) {
-        db.Execute(kCountRateLimited, account.id, day);
-        transaction.Commit();
+    std::unique_lock lock(mutex_);
+    UsageCounts& pending = pending_[{account.id, day}];
+    if (!TakeRateSlot(account, now)) {
+        ++pending.rate_limited;
+        lock.unlock();
         throw ApiError(429, "Rate limit exceeded: " + std::to_string(account.plan->rate) +
                                 " requests a second");
     }
-    if (SumUsage(db, account.id, MonthStart(day), MonthStart(day) + 99).used >=
-        account.plan->monthly) {
-        db.Execute(kCountUseLimited, account.id, day);
-        transaction.Commit();
+    MonthTally& tally = TallyFor(db, account.id, day);
+    if (tally.used >= account.plan->monthly) {
+        ++pending.use_limited;
+        lock.unlock();
         throw ApiError(429, "Monthly limit reached: " + std::to_string(account.plan->monthly) +
                                 " requests a month");
     }
-    db.Execute(kCountUsed, account.id, day);
-    transaction.Commit();
+    ++tally.used;
+    ++pending.used;
 }
 
 bool UsageMeter::TakeRateSlot(const Account& account, std::int64_t now) {
-    std::lock_guard lock(mutex_);
     Window& window = windows_[account.id];
     if (window.second != now) window = {now, 0};
     if (window.calls >= account.plan->rate) return false;
     ++window.calls;
     return true;
+}
+
+// Read from the database once per account and month; from then on counted here. Used counts
+// pending for a month only exist once its tally does, so the sum read misses none.
+UsageMeter::MonthTally& UsageMeter::TallyFor(Connection& db, std::int64_t account_id,
+                                             std::int64_t day) {
+    MonthTally& tally = months_[account_id];
+    const std::int64_t month = MonthOf(day);
+    if (tally.month != month) tally = {month, SumUsage(db, account_id, month, month + 99).used};
+    return tally;
+}
+
+void UsageMeter::Flush(Connection& db) {
+    std::map<AccountDay, UsageCounts> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(pending_);
+    }
+    if (batch.empty()) return;
+    try {
+        WriteTransaction transaction(db);
+        for (const auto& [key, counts] : batch) {
+            db.Execute(
+                "INSERT INTO usage (company_id, day, used, rate_limited, use_limited) "
+                "VALUES (?, ?, ?, ?, ?) ON CONFLICT (company_id, day) DO UPDATE SET "
+                "used = used + excluded.used, rate_limited = rate_limited + excluded.rate_limited, "
+                "use_limited = use_limited + excluded.use_limited",
+                key.first, key.second, counts.used, counts.rate_limited, counts.use_limited);
+        }
+        transaction.Commit();
+    } catch (...) {
+        // Keep the counts for the next attempt.
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, counts] : batch) {
+            UsageCounts& pending = pending_[key];
+            pending.used += counts.used;
+            pending.rate_limited += counts.rate_limited;
+            pending.use_limited += counts.use_limited;
+        }
+        throw;
+    }
+}
+
+void UsageMeter::FlushEverySecond() {
+    std::unique_lock lock(mutex_);
+    while (!stop_requested_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+        lock.unlock();
+        try {
+            Flush(*database_.Connect());
+        } catch (const std::exception& error) {
+            LogLine(std::string("usage counts not stored yet: ") + error.what());
+        }
+        lock.lock();
+    }
 }
 
 UsageCounts DayUsage(Connection& db, std::int64_t account_id, std::int64_t now) {
@@ -84,7 +145,7 @@ UsageCounts DayUsage(Connection& db, std::int64_t account_id, std::int64_t now) 
 }
 
 UsageCounts MonthUsage(Connection& db, std::int64_t account_id, std::int64_t now) {
-    const std::int64_t month = MonthStart(UtcDay(now));
+    const std::int64_t month = MonthOf(UtcDay(now));
     return SumUsage(db, account_id, month, month + 99);
 }
 

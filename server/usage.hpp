@@ -1,12 +1,17 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace tuvo::server {
 
 class Connection;
+class Database;
 struct Account;
 
 struct UsageCounts {
@@ -18,24 +23,48 @@ struct UsageCounts {
 // Decides whether an authenticated call may run and counts it. Refusals: 403 "Trial expired"
 // once a trial has ended; 429 over the plan's per-second rate (counted as rate_limited) or
 // its monthly allowance (counted as use_limited). Calls let through count as used.
+//
+// Counting happens in memory, so a signed read never writes to the database; the counts go
+// to the database every second, before a status reply is read and when the meter is
+// destroyed. Only a crash can lose counts, at most the last second's.
 class UsageMeter {
   public:
+    explicit UsageMeter(Database& database);
+    UsageMeter(const UsageMeter&) = delete;
+    UsageMeter& operator=(const UsageMeter&) = delete;
+    ~UsageMeter();
+
     void Admit(Connection& db, const Account& account, std::int64_t now);
+    // Writes the counts kept in memory.
+    void Flush(Connection& db);
 
   private:
     struct Window {
         std::int64_t second = 0;
         std::int64_t calls = 0;
     };
+    struct MonthTally {
+        std::int64_t month = 0;  // YYYYMM00
+        std::int64_t used = 0;   // stored and pending
+    };
+    using AccountDay = std::pair<std::int64_t, std::int64_t>;
 
-    // Takes one of this second's calls for the account; false when none is left.
+    // Under mutex_. False when the refusal was counted; the caller throws after unlocking.
     bool TakeRateSlot(const Account& account, std::int64_t now);
+    MonthTally& TallyFor(Connection& db, std::int64_t account_id, std::int64_t day);
+    void FlushEverySecond();
 
+    Database& database_;
     std::mutex mutex_;
-    std::unordered_map<std::int64_t, Window> windows_;  // by account id
+    std::unordered_map<std::int64_t, Window> windows_;     // by account id
+    std::unordered_map<std::int64_t, MonthTally> months_;  // by account id
+    std::map<AccountDay, UsageCounts> pending_;            // not yet in the database
+    std::condition_variable stop_requested_;
+    bool stopping_ = false;
+    std::thread flusher_;
 };
 
-// Usage of the UTC day, and of the UTC month, that `now` falls in.
+// Usage stored for the UTC day, and for the UTC month, that `now` falls in.
 UsageCounts DayUsage(Connection& db, std::int64_t account_id, std::int64_t now);
 UsageCounts MonthUsage(Connection& db, std::int64_t account_id, std::int64_t now);
 

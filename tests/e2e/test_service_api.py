@@ -8,7 +8,7 @@ import sqlite3
 import ssl
 import time
 
-from test_service import login
+from test_service import login, retry_when_rate_limited
 
 
 def test_key_pairs_are_created_listed_and_deleted(service):
@@ -52,27 +52,29 @@ def test_key_pairs_are_created_listed_and_deleted(service):
 
 def test_projects_follow_the_name_rules_and_the_plan(service):
     acme = service.new_account(plan="io.trial")
+
+    def call(method, path):  # more calls than the trial's 10 a second
+        return retry_when_rate_limited(lambda: service.signed(method, f"/{acme.company}{path}",
+                                                              acme))
+
     for name in ("web", "a", "x" * 40):
-        status, reply = service.signed("POST", f"/{acme.company}/projects/{name}", acme)
+        status, reply = call("POST", f"/projects/{name}")
         assert status == 200
         assert reply["name"] == name and abs(reply["created"] - time.time()) < 60
 
-    assert service.signed("POST", f"/{acme.company}/projects/more", acme) == (
+    assert call("POST", "/projects/more") == (
         403, {"error": "Project limit reached: the io.trial plan allows 3 projects"})
-    assert service.signed("POST", f"/{acme.company}/projects/web", acme) == (
-        409, {"error": "A project named web already exists"})
+    assert call("POST", "/projects/web") == (409, {"error": "A project named web already exists"})
     rule = {"error": "Project names are 1 to 40 characters of a-z, 0-9 and -"}
     for name in ("x" * 41, "Web", "my_app", "a%2Fb", "a%20b", "caf%C3%A9"):
-        assert service.signed("POST", f"/{acme.company}/projects/{name}", acme) == (400, rule), name
+        assert call("POST", f"/projects/{name}") == (400, rule), name
 
-    status, reply = service.signed("GET", f"/{acme.company}/projects", acme)
+    status, reply = call("GET", "/projects")
     assert [p["name"] for p in reply["projects"]] == ["web", "a", "x" * 40]
-    assert service.signed("DELETE", f"/{acme.company}/projects/a", acme) == (200, {})
-    assert service.signed("DELETE", f"/{acme.company}/projects/a", acme) == (
-        404, {"error": "No such project: a"})
-    assert service.signed("POST", f"/{acme.company}/projects/more", acme)[0] == 200
-    status, reply = service.signed("GET", f"/{acme.company}/status", acme)
-    assert reply["projects"] == {"used": 3}
+    assert call("DELETE", "/projects/a") == (200, {})
+    assert call("DELETE", "/projects/a") == (404, {"error": "No such project: a"})
+    assert call("POST", "/projects/more")[0] == 200
+    assert call("GET", "/status")[1]["projects"] == {"used": 3}
 
 
 def test_login_by_company_or_email(service):
@@ -150,19 +152,36 @@ def test_calls_over_the_rate_are_refused_and_counted(service):
                      "use_limited": 0}
 
 
+def stored_usage(service, account):
+    with sqlite3.connect(service.db) as db:
+        return db.execute("SELECT SUM(used), SUM(rate_limited), SUM(use_limited) FROM usage "
+                          "WHERE company_id = "
+                          "(SELECT id FROM companies WHERE name = ?)",
+                          (account.company,)).fetchone()
+
+
 def test_calls_over_the_monthly_allowance_are_refused(service):
     acme = service.new_account(plan="io.trial")  # 10,000 a month
-    assert service.signed("GET", f"/{acme.company}/ping", acme)[0] == 200
+    # The month's earlier use, as stored before this service counted any call of the account.
     with sqlite3.connect(service.db) as db:
-        db.execute("UPDATE usage SET used = 9999 WHERE company_id = "
-                   "(SELECT id FROM companies WHERE name = ?)", (acme.company,))
+        db.execute("INSERT INTO usage (company_id, day, used) SELECT id, ?, 9999 FROM companies "
+                   "WHERE name = ?", (int(time.strftime("%Y%m01", time.gmtime())), acme.company))
     assert service.signed("GET", f"/{acme.company}/ping", acme)[0] == 200
     assert service.signed("GET", f"/{acme.company}/ping", acme) == (
         429, {"error": "Monthly limit reached: 10000 requests a month"})
-    with sqlite3.connect(service.db) as db:
-        assert db.execute("SELECT used, use_limited FROM usage WHERE company_id = "
-                          "(SELECT id FROM companies WHERE name = ?)",
-                          (acme.company,)).fetchone() == (10000, 1)
+    # Counts reach the database within a second.
+    deadline = time.monotonic() + 5
+    while stored_usage(service, acme) != (10000, 0, 1) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    assert stored_usage(service, acme) == (10000, 0, 1)
+
+
+def test_usage_counts_survive_a_restart(service):
+    acme = service.new_account()
+    for _ in range(3):
+        assert service.signed("GET", f"/{acme.company}/ping", acme)[0] == 200
+    service.restart()
+    assert status_of(service, acme)["usage"]["today"]["used"] == 4
 
 
 def test_every_reply_is_json(service):
