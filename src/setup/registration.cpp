@@ -6,6 +6,7 @@
 #include "config/endpoint.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
+#include "platform/text/printable.hpp"
 #include "setup/ask.hpp"
 #include "setup/login.hpp"
 #include "util/output.hpp"
@@ -38,7 +39,8 @@ Config AccountCreate() {
         }
     }
     PrintLine("");
-    PrintLine("Registering for email address: " + Highlight(check.Email));
+    // The address comes from the service: shown so that it cannot drive the terminal.
+    PrintLine("Registering for email address: " + Highlight(Printable(check.Email)));
     PrintLine("");
     if (!AskYesNo("Continue registering this address")) Exit(0);
     return SignupComplete(code);

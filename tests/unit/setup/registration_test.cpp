@@ -134,17 +134,17 @@ TEST_F(RegistrationTest, AnyOtherSignupFailureIsShownAndEndsTheWizard) {
     EXPECT_FALSE(FileExists());
 }
 
-TEST_F(RegistrationTest, DecliningTheAddressSignsNothingUp) {
+TEST_F(RegistrationTest, TheAddressIsShownSafelyAndDecliningItSignsNothingUp) {
     script.Answer("Are you creating a new account", "y");
     script.Answer("Please enter that code now: ", "c1");
-    CodeCheck("c1", true, "someone.else@example.com");
+    CodeCheck("c1", true, R"(someone\u001b[2J@example.com)");
     script.Answer("Continue registering this address", "n");
 
     EXPECT_EQ(RunSetup(), 0);
 
     using namespace registration;
     EXPECT_EQ(Screen(), screen::Start(path) + verificationCode + screen::request +
-                            Registering("someone.else@example.com"));
+                            Registering("someone^[[2J@example.com"));
     EXPECT_EQ(transport.Requests().size(), 1u);
     EXPECT_FALSE(FileExists());
 }

@@ -1,0 +1,302 @@
+"""The first-run setup wizard end to end, against tuvo-server.
+
+With no configuration file at the default path, any command line starts the wizard. These tests
+answer it through redirected input (the prompts are then written without the answers, as a user
+piping answers would see them) and through a pseudo-terminal for Ctrl+C, compare the whole
+screen, and check that the file written works for the commands that follow.
+"""
+
+import os
+import re
+import stat
+
+import pexpect
+import pytest
+
+from harness import BANNER, TUVO_BIN
+
+SIGNUP_SITE = "https://tuvo.io/signup"
+PASSWORD = "long enough pw"
+
+
+@pytest.fixture
+def client(tuvo, service):
+    """The program in a throwaway home, trusting the local service's certificate authority."""
+    tuvo.env.update(service.client_env)
+    return tuvo
+
+
+# The screens, byte for byte.
+
+
+def start(path):
+    return (BANNER + "\n" + ruler("SETUP WIZARD") + "\n\nNo Tuvo IO config exists at:\n"
+            f"{path}\n\nAre you creating a new account?(y/n)")
+
+
+def ruler(title):
+    text = f" {title} "
+    gap = 60 - len(text)
+    return "=" * (gap // 2) + text + "=" * (gap - gap // 2)
+
+
+def titled(title):
+    return "\n" + ruler(title) + "\n\n"
+
+
+MENU = ("\n" + titled("PICK A LOGIN/CONFIG OPTION") + "\n"
+        " 1) Enter API keys\n"
+        " 2) Enter login/password and create new a new set of API keys\n"
+        " 3) Send a password reset link so I can try (2)\n\n >> ")
+
+INPUT_API_KEYS = (titled("INPUT API KEYS")
+                  + "So you have your API keys. Awesome! We just need you to share\n"
+                    "them and we will set up your account\n\n"
+                    "Company name: API Key: Secret Key: ")
+
+ACCESS_CHECKED = ("Checking API access (*---------) \r" + " " * 36 + "\n"
+                  "API Authentication Success!" + " " * 18 + "\n\n"
+                  "It looks like you are ready to go!\n")
+
+ACCOUNT_LOGIN = (titled("ACCOUNT LOGIN")
+                 + "Enter your company name/email and password and we'll create new\n"
+                   "API keys for the CLI.\n\nCompany (or email): Password: ")
+
+PASSWORD_RESET = (titled("REQUEST PASSWORD RESET LINK")
+                  + "If for whatever reason you can't seem to figure out your password\n"
+                    "we'll be happy to email you a link that you can use to reset your\n"
+                    "password. Just enter your email or company name below, check your\n"
+                    "email, click the link and follow the instructions.\n\n"
+                    "Email or Company: ")
+
+VERIFICATION_CODE = (titled("VERIFICATION CODE")
+                     + "We emailed you a verification code to the email address you\n"
+                       "entered on our site. We need it to make sure we know you. I mean,\n"
+                       "you could be anybody right? If you don't have a code you can get\n"
+                       f"one by heading to {SIGNUP_SITE}\n\n"
+                       "Please enter that code now: ")
+
+INVALID_CODE = ("\nThat code isn't valid :( \n\n"
+                "We're going to need you to enter that again. Or go get one by\n"
+                f"entering your email address at {SIGNUP_SITE} and we'll\n"
+                "email you a new one.\n\nValidation code: ")
+
+ORGANIZATION_NAME = (titled("ORGANIZATION NAME")
+                     + "We need a name for your organization. All projects you create\n"
+                       "will belong to this organization. The organization name must\n"
+                       "be between 3 and 20 characters and only a-z 0-9 underscore and\n"
+                       "hyphen characters allowed. This name is not visible to your\n"
+                       "users, it's merely used to manage your account with us, and to\n"
+                       "identify yourself for API calls.\n\nOrganization name: ")
+
+NAME_TAKEN = ("\nThat company name is not available. Let's give that another shot!\n\n"
+              "Organization name: ")
+
+CHOOSE_PASSWORD = titled("PASSWORD") + "Enter a password: Confirm password: "
+
+# One request through the runner: its first frame, then the line blanked.
+REQUEST = "Performing magic (*---------) \r" + " " * 42
+
+
+def registering(email):
+    return (f"\nRegistering for email address: {email}\n\n"
+            "Continue registering this address?(y/n)")
+
+
+def new_key_report(key, secret):
+    return (" " * 34 + "\nYour API Access keys have been generated!\n\n"
+            "================= API ACCESS KEY =================\n\n\n"
+            "Your access key is used to identify you to our REST\n"
+            "API and is the ID you use to manage using this CLI.\n\n"
+            "Each project will also get an API key specific to\n"
+            "that project that's only to be used for Plivex.\n\n"
+            "So use this for all your REST API calls only and use\n"
+            "the key pair in your project specific settings for \n"
+            "secured embeds.\n\n"
+            f"API Access Key: {key}\n\n\n"
+            "================ API PRIVATE KEY =================\n\n"
+            "Your private key is used to authenticate your API\n"
+            "requests and it will never be displayed again, so\n"
+            "please save it in a safe place! If you lose your \n"
+            "secret you will need to make a new API key pair.\n\n"
+            f"API Secret Key: {secret}\n\n")
+
+
+def wrote(path):
+    return f"\nWrote configuration to: {path}\n\n"
+
+
+ANIMATION = re.compile(r"(Performing magic |Checking API access )\([-*]{10}\) "
+                       r"(?:\x08+(?:(?:Performing magic |Checking API access )\([-*]{10}\) )?)*")
+
+
+def one_frame(text):
+    """The screen with each progress animation shown as its first frame: how many frames a
+    request draws depends on how long it takes."""
+    return ANIMATION.sub(r"\1(*---------) ", text)
+
+
+def answers(*lines):
+    return "".join(line + "\n" for line in lines)
+
+
+def config_of(client):
+    path = client.home / ".tuvo-io.yaml"
+    assert stat.S_IMODE(path.stat().st_mode) == 0o600
+    lines = path.read_text().splitlines()
+    assert [line.split(": ", 1)[0] for line in lines] == ["company", "key", "secret"]
+    return dict(line.split(": ", 1) for line in lines)
+
+
+def key_row(listing, key):
+    """The table row of the key in a `keys list` screen, cells trimmed."""
+    for line in listing.splitlines():
+        cells = [cell.strip() for cell in line.strip("|").split("|")]
+        if cells and cells[0].startswith(key):
+            return cells
+    raise AssertionError(f"{key} is not listed:\n{listing}")
+
+
+CURRENT = "\u00a0<\u00a0CURRENT"
+
+
+# Registration and sign-in.
+
+
+def test_registration_retries_a_wrong_code_and_a_taken_name_then_writes_a_working_file(
+        client, service):
+    email = f"{service.unique_company()}@example.test"
+    code = service.invite(email, "New User")
+    taken = service.new_account().company
+    company = service.unique_company()
+    path = client.home / ".tuvo-io.yaml"
+
+    run = client.run(input=answers("y", "NOTACODE23", code, "y", taken, PASSWORD, PASSWORD,
+                                   company))
+
+    config = config_of(client)
+    assert config["company"] == company
+    assert (one_frame(run.stdout), run.stderr, run.status) == (
+        start(path) + VERIFICATION_CODE + REQUEST + INVALID_CODE + REQUEST + registering(email)
+        + ORGANIZATION_NAME + CHOOSE_PASSWORD + REQUEST + NAME_TAKEN + REQUEST + REQUEST
+        + new_key_report(config["key"], config["secret"]) + wrote(path), "", 0)
+
+    listing = client.run("keys", "list")
+    assert listing.status == 0, listing
+    assert key_row(listing.stdout, config["key"])[:2] == [config["key"] + CURRENT,
+                                                          "CLI generated key"]
+
+
+def test_api_keys_are_checked_and_the_company_is_stored_in_lower_case(client, service):
+    account = service.new_account()
+    path = client.home / ".tuvo-io.yaml"
+
+    run = client.run(input=answers("n", "1", account.company.upper(), account.key,
+                                   account.secret))
+
+    assert (one_frame(run.stdout), run.stderr, run.status) == (
+        start(path) + MENU + INPUT_API_KEYS + ACCESS_CHECKED + wrote(path), "", 0)
+    assert config_of(client) == {"company": account.company, "key": account.key,
+                                 "secret": account.secret}
+    listing = client.run("keys", "list")
+    assert key_row(listing.stdout, account.key)[0] == account.key + CURRENT
+
+
+def test_a_login_with_the_email_stores_the_company_and_a_new_key_pair(client, service):
+    account = service.new_account()
+    path = client.home / ".tuvo-io.yaml"
+
+    run = client.run(input=answers("n", "2", f"{account.company}@example.test",
+                                   service.password))
+
+    config = config_of(client)
+    assert config["company"] == account.company
+    assert config["key"] != account.key
+    assert (one_frame(run.stdout), run.stderr, run.status) == (
+        start(path) + MENU + ACCOUNT_LOGIN + REQUEST + REQUEST
+        + new_key_report(config["key"], config["secret"]) + wrote(path), "", 0)
+    listing = client.run("keys", "list")
+    assert key_row(listing.stdout, config["key"])[0] == config["key"] + CURRENT
+    assert key_row(listing.stdout, account.key)[0] == account.key
+
+
+def test_a_refused_login_shows_the_reason_and_writes_nothing(client, service):
+    account = service.new_account()
+    path = client.home / ".tuvo-io.yaml"
+
+    run = client.run(input=answers("n", "2", account.company, "not the password"))
+
+    assert (one_frame(run.stdout), run.stderr, run.status) == (
+        start(path) + MENU + ACCOUNT_LOGIN + REQUEST
+        + "\nCouldn't log you in: Wrong company, e-mail or password\n\n", "", 0)
+    assert not path.exists()
+
+
+@pytest.mark.parametrize("known, verdict", [
+    (True, "We found your account and sent you a reset email!"),
+    (False, "Sadly we could not find that account..."),
+], ids=["found", "not found"])
+def test_a_command_without_configuration_runs_the_wizard_instead(client, service, known, verdict):
+    user = f"{service.new_account().company}@example.test" if known else "nobody@example.test"
+    path = client.home / ".tuvo-io.yaml"
+
+    run = client.run("keys", "list", input=answers("n", "3", user))
+
+    # The screen ends with the wizard: the command named on the line never runs.
+    assert (one_frame(run.stdout), run.stderr, run.status) == (
+        start(path) + MENU + PASSWORD_RESET + REQUEST + "\r" + " " * 32 + "\n" + verdict
+        + "\n\n", "", 0)
+    assert not path.exists()
+    assert any(f"<{user}>" in mail for mail in service.mails()) == known
+
+
+def test_an_unwritable_home_ends_with_the_reason_on_standard_error(client, service, tmp_path):
+    account = service.new_account()
+    gone = tmp_path / "no-such-home"
+    passwd = tmp_path / "passwd"
+    passwd.write_text(f"tuvo-test:x:{os.getuid()}:{os.getgid()}:Tuvo Test:{gone}:/bin/sh\n")
+    path = gone / ".tuvo-io.yaml"
+
+    run = client.run(input=answers("n", "1", account.company, account.key, account.secret),
+                     env={"HOME": str(gone), "NSS_WRAPPER_PASSWD": str(passwd)})
+
+    assert (one_frame(run.stdout), run.stderr, run.status) == (
+        start(path) + MENU + INPUT_API_KEYS + ACCESS_CHECKED,
+        f"Couldn't write the configuration file: {path}: No such file or directory\n", 1)
+    assert not gone.exists()
+
+
+# Ctrl+C at a console.
+
+# (the questions answered before, with their answers; the question interrupted, as shown)
+INTERRUPTIONS = [
+    ([], "Are you creating a new account?(y/n)"),
+    ([("?(y/n)", "n")], " >> "),
+    ([("?(y/n)", "n"), (" >> ", "1"), ("Company name: ", "acme"), ("API Key: ", "key")],
+     "Secret Key: "),
+    ([("?(y/n)", "n"), (" >> ", "2"), ("Company (or email): ", "acme")], "Password: "),
+    ([("?(y/n)", "y")], "Please enter that code now: "),
+]
+
+
+@pytest.mark.parametrize("answered, question", INTERRUPTIONS,
+                         ids=["new account", "menu", "secret key", "password", "code"])
+def test_ctrl_c_at_a_question_ends_quietly_and_restores_the_terminal(client, answered, question):
+    # A shell around the program reads the terminal settings before and after it.
+    shell = pexpect.spawn(
+        "/bin/sh", ["-c", 'stty -g; "$0"; echo "status=$?"; stty -g', TUVO_BIN],
+        env=client.environment(), cwd=str(client.home), encoding="utf-8",
+        dimensions=(24, 80), timeout=30)
+    shell.expect(r"(\S+)\r\n")
+    before = shell.match.group(1)
+    for prompt, answer in answered:
+        shell.expect_exact(prompt)
+        shell.send(answer + "\r")
+    shell.expect_exact(question)
+    shell.send("\x03")
+    shell.expect(r"status=(\d+)\r\n(\S+)\r\n")
+    assert shell.before == "\r\n", "nothing is printed after the interrupted question"
+    assert shell.match.group(1) == "0"
+    assert shell.match.group(2) == before
+    shell.expect(pexpect.EOF)
+    assert not (client.home / ".tuvo-io.yaml").exists()
