@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "api_error.hpp"
 #include "auth.hpp"
@@ -82,7 +83,7 @@ bool CarriesBody(const std::string& method) {
 }  // namespace
 
 ApiServer::ApiServer(ServiceContext& context)
-    : context_(context), patterns_(PatternsOf(ApiRoutes())), router_(kApiRoot, patterns_) {}
+    : context_(context), router_(kApiRoot, PatternsOf(ApiRoutes())) {}
 
 void ApiServer::Install(httplib::Server& server) {
     const httplib::Server::Handler handle = [this](const httplib::Request& request,

@@ -2,8 +2,6 @@
 
 #include <httplib.h>
 
-#include <vector>
-
 #include "router.hpp"
 #include "service.hpp"
 
@@ -27,7 +25,6 @@ class ApiServer {
     void Log(const httplib::Request& request, const httplib::Response& response) const;
 
     ServiceContext& context_;
-    std::vector<RoutePattern> patterns_;
     Router router_;
 };
 
