@@ -101,6 +101,11 @@ class Service:
         self._process = None
         assert status == 0, f"tuvo-server ended with status {status}:\n" + self.log_text()
 
+    @property
+    def pid(self):
+        """The process id of the running service (for pausing it with SIGSTOP, say)."""
+        return self._process.pid
+
     def restart(self):
         self.stop()
         self.start()
