@@ -9,8 +9,6 @@ import json
 import sqlite3
 import time
 
-import pytest
-
 # Every route that needs an account, with a body where the route reads one.
 ACCOUNT_ROUTES = [
     ("GET", "/{c}/ping", None),
