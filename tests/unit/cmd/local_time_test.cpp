@@ -1,0 +1,66 @@
+#include "cmd/local_time.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace tuvo {
+namespace {
+
+// Switches the process's time zone for one test and back.
+class ScopedTimeZone {
+  public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* current = std::getenv("TZ")) previous_ = current;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (previous_) {
+            setenv("TZ", previous_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+  private:
+    std::optional<std::string> previous_;
+};
+
+constexpr std::int64_t lateOnMarch5 = 1520292600;  // 2018-03-05 23:30:00 UTC
+
+TEST(LocalTimeTest, DatesAndTimesAreShownInTheLocalZone) {
+    struct Case {
+        const char* zone;
+        std::string date;
+        std::string dateTime;
+    };
+    const Case cases[] = {
+        {"UTC", "2018-03-05", "Mon Mar  5 23:30:00 UTC 2018"},
+        {"JST-9", "2018-03-06", "Tue Mar  6 08:30:00 JST 2018"},
+        {"EST5", "2018-03-05", "Mon Mar  5 18:30:00 EST 2018"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(LocalDate(lateOnMarch5), c.date);
+        EXPECT_EQ(LocalDateTime(lateOnMarch5), c.dateTime);
+    }
+}
+
+TEST(LocalTimeTest, TimesBeyondTheCalendarShowAsSeconds) {
+    ScopedTimeZone zone("UTC");
+    EXPECT_EQ(LocalDate(0), "1970-01-01");
+    EXPECT_EQ(LocalDate(-86400), "1969-12-31");
+    EXPECT_EQ(LocalDate(253402300800), "10000-01-01");
+    EXPECT_EQ(LocalDate(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
+    EXPECT_EQ(LocalDateTime(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+}
+
+}  // namespace
+}  // namespace tuvo
