@@ -8,7 +8,7 @@ ReplyReader::ReplyReader(JsonTree node, std::string where)
     : node_(std::move(node)), where_(std::move(where)) {}
 
 ReplyReader ReplyReader::Member(std::string_view name) const {
-    return ReplyReader(node_.Lookup({name}), PathOf(name));
+    return ReplyReader(MemberOf(name), PathOf(name));
 }
 
 std::vector<ReplyReader> ReplyReader::Elements() const {
@@ -45,17 +45,21 @@ bool ReplyReader::Boolean(std::string_view name) const {
 }
 
 std::int64_t ReplyReader::OptionalInteger(std::string_view name, std::int64_t fallback) const {
-    return node_.Exists({name}) ? Integer(name) : fallback;
+    return MemberOf(name).HasValue() ? Integer(name) : fallback;
 }
 
 bool ReplyReader::OptionalBoolean(std::string_view name, bool fallback) const {
-    return node_.Exists({name}) ? Boolean(name) : fallback;
+    return MemberOf(name).HasValue() ? Boolean(name) : fallback;
+}
+
+JsonTree ReplyReader::MemberOf(std::string_view name) const {
+    // Only an object has members: a look-up on an array would gather from its elements.
+    if (node_.kind() != JsonTree::Kind::Object) return JsonTree();
+    return node_.Lookup({name});
 }
 
 JsonTree ReplyReader::Present(std::string_view name) const {
-    // Only an object has members: a look-up on an array would gather from its elements.
-    JsonTree member;
-    if (node_.kind() == JsonTree::Kind::Object) member = node_.Lookup({name});
+    JsonTree member = MemberOf(name);
     if (!member.HasValue()) throw BadReply("Bad API response: missing " + PathOf(name));
     return member;
 }

@@ -33,8 +33,6 @@ class ReplyReader {
     // One reader per member of an object, by member name; anything but an object gives none.
     std::map<std::string, ReplyReader> Members() const;
 
-    const JsonTree& Node() const { return node_; }
-
     // Required members: throw BadReply when missing, null or of another JSON kind.
     std::string Text(std::string_view name) const;
     std::int64_t Integer(std::string_view name) const;  // truncated toward zero, clamped
@@ -45,6 +43,7 @@ class ReplyReader {
     bool OptionalBoolean(std::string_view name, bool fallback = false) const;
 
   private:
+    JsonTree MemberOf(std::string_view name) const;  // no value unless this is an object
     JsonTree Present(std::string_view name) const;
     std::string PathOf(std::string_view name) const;
     [[noreturn]] void WrongKind(std::string_view name, std::string_view kind) const;
