@@ -36,22 +36,45 @@ std::string Line(std::string_view label, std::string_view value) {
     return std::string(label) + std::string(value) + "\n";
 }
 
-std::string TrialLines(const SubscriptionInfoStruct& subscription) {
-    if (subscription.Type != "io.trial") return "";
-    return Line("Status:      ", Highlight("Trial")) +
+std::string AccountSection(const AccountInfoStruct& account) {
+    return TitleText("Account Info") + Line("Company:   ", Highlight(Printable(account.Company))) +
+           Line("Email:     ", Highlight(Printable(account.Email))) +
+           Line("Signed up: ", Highlight(LocalDateTime(account.SignedUp)));
+}
+
+// Only a trial has anything to say here: when it ends and where to upgrade.
+std::string SubscriptionSection(const SubscriptionInfoStruct& subscription) {
+    std::string section = TitleText("Subscription Status");
+    if (subscription.Type != "io.trial") return section;
+    return section + Line("Status:      ", Highlight("Trial")) +
            Line("Expires in:  ", Highlight(SecsToReadable(subscription.TrialLeft))) + "\n" +
            "Visit " + Highlight(account_app_url) + " to upgrade\n";
 }
 
-std::string OverageLines(const UsageItemStruct& month) {
+std::string LimitsSection(const AccountStatusStruct& status) {
+    return TitleText("Account Limits") +
+           LimitLine("Projects: ", status.Limits.Projects, status.ProjectCount) +
+           LimitLine("API Hits: ", status.Limits.Monthly, status.Usage.ThisMonth.Used) +
+           Line("API Rate: ", highlightInt(status.Limits.Rate));
+}
+
+std::string UsageSection(const UsageStruct& usage) {
+    return TitleText("Current Usage") +
+           Line("API usage month: ", highlightInt(usage.ThisMonth.Used)) +
+           Line("API usage today: ", highlightInt(usage.Today.Used));
+}
+
+// The month's overages, under a warning title, when there are any.
+std::string OverageSection(const UsageItemStruct& month) {
     if (month.UseLimited <= 0 && month.RateLimited <= 0) return "";
-    std::string lines = TitleText("account overages");
-    if (month.UseLimited > 0)
-        lines += Line("REQUESTS OVER LIMIT:   ", highlightInt(month.UseLimited));
-    if (month.RateLimited > 0) {
-        lines += Line("RATE LIMITED REQUESTS: ", highlightInt(month.RateLimited));
+    std::string section = TitleText("account overages");
+    if (month.UseLimited > 0) {
+        section += Line("REQUESTS OVER LIMIT:   ", highlightInt(month.UseLimited));
     }
-    return lines;
+    if (month.RateLimited > 0) {
+        section += Line("RATE LIMITED REQUESTS: ", highlightInt(month.RateLimited));
+    }
+    return section;
 }
 
 void StatusHandler(const cli::Args&) {
@@ -72,20 +95,9 @@ std::string highlightInt(std::int64_t v) {
 }
 
 std::string AccountStatusReport(const AccountStatusStruct& status) {
-    const AccountInfoStruct& account = status.Account;
-    const UsageStruct& usage = status.Usage;
-    return TitleText("Account Info") +                                   //
-           Line("Company:   ", Highlight(Printable(account.Company))) +  //
-           Line("Email:     ", Highlight(Printable(account.Email))) +    //
-           Line("Signed up: ", Highlight(LocalDateTime(account.SignedUp))) +
-           TitleText("Subscription Status") + TrialLines(status.Subscription) +
-           TitleText("Account Limits") +
-           LimitLine("Projects: ", status.Limits.Projects, status.ProjectCount) +
-           LimitLine("API Hits: ", status.Limits.Monthly, usage.ThisMonth.Used) +
-           Line("API Rate: ", highlightInt(status.Limits.Rate)) + TitleText("Current Usage") +
-           Line("API usage month: ", highlightInt(usage.ThisMonth.Used)) +
-           Line("API usage today: ", highlightInt(usage.Today.Used)) +
-           OverageLines(usage.ThisMonth) + "\n";
+    return AccountSection(status.Account) + SubscriptionSection(status.Subscription) +
+           LimitsSection(status) + UsageSection(status.Usage) +
+           OverageSection(status.Usage.ThisMonth) + "\n";
 }
 
 void printAccountStatus(AccountStatusStruct status) {
