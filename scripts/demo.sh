@@ -29,7 +29,7 @@ trap cleanup EXIT
 
 ./scripts/make-certs.sh "$work/certs" >/dev/null
 "$build/server/tuvo-server" serve --listen 127.0.0.1:18443 --db "$work/tuvo.db" \
-  --cert "$work/certs/server.pem" --key "$work/certs/server-key.pem" --outbox "$work/outbox" \
+  --cert "$work/certs/server.pem" --key "$work/certs/server.key" --outbox "$work/outbox" \
   2>"$work/server.log" &
 server_pid=$!
 for _ in $(seq 100); do
