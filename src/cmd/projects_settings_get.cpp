@@ -16,9 +16,13 @@ void ShowOneSetting(const std::string& project, const std::string& name) {
 }
 
 void GetHandler(const cli::Args& args) {
-    if (args.empty()) return Error(missingProjectMessage);
-    if (args.size() == 1) return print_all_project_settings(args[0], Project_Settings_Get(args[0]));
-    ShowOneSetting(args[0], args[1]);
+    if (args.empty()) {
+        Error(missingProjectMessage);
+    } else if (args.size() == 1) {
+        print_all_project_settings(args[0], Project_Settings_Get(args[0]));
+    } else {
+        ShowOneSetting(args[0], args[1]);
+    }
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ constexpr std::array<std::string_view, 3> missingArgumentMessages = {
 
 void SetHandler(const cli::Args& args) {
     if (args.size() < missingArgumentMessages.size()) {
-        return Error(missingArgumentMessages[args.size()]);
+        Error(missingArgumentMessages[args.size()]);
+        return;
     }
     const std::string& project = args[0];
     print_all_project_settings(project, Project_Settings_Set(project, {{args[1], args[2]}}));
