@@ -20,6 +20,7 @@ struct SignupOutcome {
 Config AccountCreate();
 // Checks the code with the service; a code it does not accept is reported before returning.
 SignupRequestStruct ValidateCode(const std::string& code);
+// With the accepted code: organisation name, password, sign-up and the first key pair.
 Config SignupComplete(const std::string& code);
 std::string SetCompany();
 // Asks twice until both entries are equal.

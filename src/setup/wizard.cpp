@@ -16,15 +16,11 @@
 namespace tuvo {
 namespace {
 
-// Looks at the file's metadata only; the file itself is never opened here.
-bool Exists(const std::string& path) {
+// The error of a look-up of the path's metadata, 0 when something is there. The file itself is
+// never opened here.
+int LookUpError(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-bool IsMissing(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+    return ::stat(path.c_str(), &info) == 0 ? 0 : errno;
 }
 
 void ConfirmOverwrite() {
@@ -42,7 +38,7 @@ void Setup(std::string path) {
     if (path.empty()) path = DefaultConfig();
     TitleArt();
     Title("Setup Wizard");
-    if (Exists(path)) {
+    if (LookUpError(path) == 0) {
         ConfirmOverwrite();
     } else {
         PrintLine("No Tuvo IO config exists at:");
@@ -57,7 +53,7 @@ void Setup(std::string path) {
 }
 
 bool SetupWhenMissing(const std::string& path) {
-    if (!IsMissing(path)) return false;
+    if (LookUpError(path) != ENOENT) return false;
     Setup(path);
     return true;
 }
