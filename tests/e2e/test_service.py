@@ -263,12 +263,13 @@ def test_restart_keeps_everything(service):
                            service.sign(new_key["public_key"], new_key["secret_key"]))[0] == 200
 
 
-def retry_when_rate_limited(call):
-    while True:
+def retry_when_rate_limited(call, attempts=50):
+    for _ in range(attempts):
         status, reply = call()
         if status != 429:
-            return status, reply
+            break
         time.sleep(0.2)
+    return status, reply
 
 
 def test_parallel_creates_lose_nothing(service):

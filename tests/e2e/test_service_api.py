@@ -142,9 +142,11 @@ def test_calls_over_the_rate_are_refused_and_counted(service):
     acme = service.new_account(plan="io.trial")  # 10 a second
     statuses = []
     with concurrent.futures.ThreadPoolExecutor(12) as pool:
-        while 429 not in statuses:
+        for _ in range(5):  # bursts of 40 until one outruns the rate
             statuses += pool.map(lambda _: service.signed("GET", f"/{acme.company}/ping", acme)[0],
                                  range(40))
+            if 429 in statuses:
+                break
     assert set(statuses) == {200, 429}
     time.sleep(1.1)
     usage = status_of(service, acme)["usage"]["today"]
