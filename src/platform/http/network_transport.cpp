@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/core/seam.hpp"
 
 namespace tuvo {
 namespace {
@@ -108,11 +107,6 @@ std::optional<HttpResponse> NetworkTransport::Send(const HttpRequest& request) {
     client->send(outgoing, response, error);
     if (response.status <= 0) return std::nullopt;  // no status line arrived
     return HttpResponse{.status = response.status, .body = std::move(body)};
-}
-
-HttpTransport& httpTransport() {
-    static NetworkTransport real;
-    return Current<HttpTransport>(real);
 }
 
 }  // namespace tuvo
