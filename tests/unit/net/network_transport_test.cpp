@@ -88,7 +88,9 @@ TEST_F(NetworkTransportTest, EveryReplyKindArrivesAndIsReduced) {
         const ApiResult result = Call(testing::kReplyPath, "GET", "{}");
         EXPECT_EQ(reply.success, result.Success) << reply.name;
         EXPECT_EQ(reply.message, result.Message) << reply.name;
-        if (reply.success) EXPECT_EQ(reply.data, result.Data.Serialize()) << reply.name;
+        if (reply.success) {
+            EXPECT_EQ(reply.data, result.Data.Serialize()) << reply.name;
+        }
     }
 }
 
@@ -175,9 +177,13 @@ TEST_F(NetworkTransportTest, SendsExactlyTheRequestOnTheWire) {
         EXPECT_EQ(call.target, wire.target) << call.name;
         EXPECT_EQ(call.bodyOnWire, wire.body) << call.name;
         EXPECT_EQ(call.contentType.has_value(), wire.HasHeader("Content-Type")) << call.name;
-        if (call.contentType) EXPECT_EQ(*call.contentType, wire.Header("Content-Type"));
+        if (call.contentType) {
+            EXPECT_EQ(*call.contentType, wire.Header("Content-Type"));
+        }
         EXPECT_EQ(call.contentLength.has_value(), wire.HasHeader("Content-Length")) << call.name;
-        if (call.contentLength) EXPECT_EQ(*call.contentLength, wire.Header("Content-Length"));
+        if (call.contentLength) {
+            EXPECT_EQ(*call.contentLength, wire.Header("Content-Length"));
+        }
 
         testing::HeaderList credentials;
         for (const auto& [name, value] : wire.headers) {
