@@ -63,11 +63,9 @@ Connection::Connection(const std::string& path, std::mutex& write_lock) : write_
     sqlite3_extended_result_codes(db_, 1);
     Check(db_, sqlite3_busy_timeout(db_, 5000));
     // WAL lets readers run beside the one writer; NORMAL syncs at checkpoints, which keeps
-    // every committed write across a crash of the service. Reading through a memory map saves
-    // a system call per page.
+    // every committed write across a crash of the service.
     ExecuteScript(
-        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
-        "PRAGMA mmap_size = 268435456;");
+        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;");
 }
 
 Connection::~Connection() {
