@@ -80,6 +80,9 @@ class Tuvo:
             "NSS_WRAPPER_PASSWD": str(self._passwd),
             "NSS_WRAPPER_GROUP": str(self._group),
             "LD_PRELOAD": _nss_wrapper_library(),
+            # nss_wrapper opens the system's NSS modules with RTLD_DEEPBIND (for host look-ups),
+            # which AddressSanitizer refuses; the flag only matters for symbol clashes we do not have.
+            "NSS_WRAPPER_DISABLE_DEEPBIND": "1",
         }
         for name, default in SANITIZER_DEFAULTS.items():
             result[name] = ":".join(filter(None, [default, os.environ.get(name)]))
