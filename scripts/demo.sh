@@ -62,7 +62,8 @@ fi
 
 for args in "status" "keys create demo key" "keys list" "projects create Forum" "projects list" \
   "projects settings describe" "projects settings get forum" \
-  "projects settings set forum moderation true" "projects settings get forum moderation"; do
+  "projects settings set forum public true" "projects settings set forum display_name Forum" \
+  "projects settings get forum public"; do
   step "$args"
   # shellcheck disable=SC2086
   tuvo $args </dev/null
