@@ -10,16 +10,16 @@
 
 #include "fuzz_check.hpp"
 #include "platform/config/config_reader.hpp"
-#include "platform/config/utf8.hpp"
+#include "platform/core/utf8.hpp"
 #include "util/config.hpp"
 
 namespace {
 
 bool IsUtf8(std::string_view text) {
     while (!text.empty()) {
-        const tuvo::Utf8Sequence sequence = tuvo::DecodeUtf8(text);
-        if (!sequence.codePoint) return false;
-        text.remove_prefix(sequence.length);
+        const tuvo::Utf8Step step = tuvo::DecodeUtf8(text);
+        if (!step.valid()) return false;
+        text.remove_prefix(step.size);
     }
     return true;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/text/utf8.hpp"
+#include "platform/core/utf8.hpp"
 
 namespace tuvo::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/text/utf8.hpp"
+#include "platform/core/utf8.hpp"
 
 namespace tuvo::cli {
 namespace {

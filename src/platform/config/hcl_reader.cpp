@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/config/format_readers.hpp"
-#include "platform/config/utf8.hpp"
+#include "platform/core/utf8.hpp"
 
 namespace tuvo {
 namespace {
@@ -115,7 +115,7 @@ class Lexer {
             if (escape == 'u' || escape == 'U') {
                 const auto codePoint = HexEscape(escape == 'u' ? 4 : 8);
                 if (!codePoint) return std::nullopt;
-                AppendUtf8(value, *codePoint);
+                AppendUtf8(value, static_cast<std::int32_t>(*codePoint));
             } else if (const std::size_t letter = kLetters.find(escape);
                        letter != std::string_view::npos) {
                 value += kCharacters[letter];

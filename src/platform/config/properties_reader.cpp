@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/config/format_readers.hpp"
-#include "platform/config/utf8.hpp"
+#include "platform/core/utf8.hpp"
 
 namespace tuvo {
 namespace {
@@ -93,7 +93,7 @@ std::optional<std::string> Unescape(std::string_view raw) {
         } else if (pos < raw.size() && raw[pos] == 'u') {
             const auto codePoint = UnicodeEscape(raw, ++pos);
             if (!codePoint) return std::nullopt;
-            AppendUtf8(out, *codePoint);
+            AppendUtf8(out, static_cast<std::int32_t>(*codePoint));
         } else if (pos < raw.size()) {
             const std::size_t letter = kLetters.find(raw[pos]);
             out += letter == std::string_view::npos ? raw[pos] : kCharacters[letter];

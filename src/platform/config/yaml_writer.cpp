@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/config/utf8.hpp"
 #include "platform/config/yaml_plain_scalar.hpp"
+#include "platform/core/utf8.hpp"
 
 namespace tuvo {
 namespace {
@@ -26,10 +26,10 @@ bool NeedsEscape(char32_t c) {
 // escaped; invalid UTF-8 counts as such a character.
 bool HasCharacterToEscape(std::string_view text, bool tabAllowed) {
     while (!text.empty()) {
-        const Utf8Sequence sequence = DecodeUtf8(text);
-        const auto c = sequence.codePoint;
-        if (!c || (NeedsEscape(*c) && !(tabAllowed && *c == '\t'))) return true;
-        text.remove_prefix(sequence.length);
+        const Utf8Step step = DecodeUtf8(text);
+        const auto c = static_cast<char32_t>(step.codepoint);
+        if (!step.valid() || (NeedsEscape(c) && !(tabAllowed && c == '\t'))) return true;
+        text.remove_prefix(step.size);
     }
     return false;
 }
@@ -60,20 +60,20 @@ std::optional<char> ShortEscape(char32_t c) {
 std::string DoubleQuoted(std::string_view value) {
     std::string out = "\"";
     while (!value.empty()) {
-        const Utf8Sequence sequence = DecodeUtf8(value);
-        const auto c = sequence.codePoint;
-        if (!c) {
+        const Utf8Step step = DecodeUtf8(value);
+        const auto c = static_cast<char32_t>(step.codepoint);
+        if (!step.valid()) {
             AppendHexEscape(out, 'x', static_cast<unsigned char>(value[0]), 2);
-        } else if (const auto letter = ShortEscape(*c)) {
+        } else if (const auto letter = ShortEscape(c)) {
             out += '\\';
             out += *letter;
-        } else if (NeedsEscape(*c)) {
-            const bool oneByte = *c <= 0xFF;
-            AppendHexEscape(out, oneByte ? 'x' : 'u', *c, oneByte ? 2 : 4);
+        } else if (NeedsEscape(c)) {
+            const bool oneByte = c <= 0xFF;
+            AppendHexEscape(out, oneByte ? 'x' : 'u', c, oneByte ? 2 : 4);
         } else {
-            out.append(value.substr(0, sequence.length));
+            out.append(value.substr(0, step.size));
         }
-        value.remove_prefix(sequence.length);
+        value.remove_prefix(step.size);
     }
     return out + "\"";
 }

@@ -2,7 +2,7 @@
 
 #include <utf8proc.h>
 
-#include "platform/text/utf8.hpp"
+#include "platform/core/utf8.hpp"
 
 namespace tuvo {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/text/printable.hpp"
 
-#include "platform/text/utf8.hpp"
+#include "platform/core/utf8.hpp"
 
 namespace tuvo {
 namespace {

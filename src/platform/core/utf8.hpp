@@ -15,11 +15,11 @@ struct Utf8Step {
     bool valid() const { return codepoint >= 0; }
 };
 
-// Decodes the character at `offset` (which must be inside the text). Overlong forms, surrogates
-// and truncated sequences are invalid, one byte at a time.
-Utf8Step DecodeUtf8(std::string_view text, std::size_t offset);
+// Decodes the character at `offset` (which must be inside the text). Overlong forms, surrogates,
+// code points above U+10FFFF and truncated sequences are invalid, one byte at a time.
+Utf8Step DecodeUtf8(std::string_view text, std::size_t offset = 0);
 
-// Appends the UTF-8 form of a valid code point.
+// Appends the UTF-8 form of a code point; a surrogate or a value beyond U+10FFFF becomes U+FFFD.
 void AppendUtf8(std::string& out, std::int32_t codepoint);
 
 }  // namespace tuvo
