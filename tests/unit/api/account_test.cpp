@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "api_fixture.hpp"
+#include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {
 
-using AccountTest = ApiTest;
+using AccountTest = SeamsTest;
 
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();

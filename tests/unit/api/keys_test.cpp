@@ -3,12 +3,12 @@
 #include <limits>
 #include <tuple>
 
-#include "api_fixture.hpp"
+#include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {
 
-using KeysTest = ApiTest;
+using KeysTest = SeamsTest;
 
 TEST_F(KeysTest, CreateLeavesAnEmptyDescriptionOutOfTheBody) {
     const std::pair<std::string, std::string> cases[] = {

@@ -1,11 +1,11 @@
 #include "api/project_settings.hpp"
 
-#include "api_fixture.hpp"
+#include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {
 
-using ProjectSettingsTest = ApiTest;
+using ProjectSettingsTest = SeamsTest;
 
 TEST_F(ProjectSettingsTest, DescribeReadsEachKindAndSendsNoCredentials) {
     config_.Override("token", "t.o.k");

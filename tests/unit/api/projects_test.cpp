@@ -1,11 +1,11 @@
 #include "api/projects.hpp"
 
-#include "api_fixture.hpp"
+#include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {
 
-using ProjectsTest = ApiTest;
+using ProjectsTest = SeamsTest;
 
 TEST_F(ProjectsTest, CreateSendsAnEmptyBodyAndHandsTheResultBack) {
     transport_.Reply("POST", "/v1/acme/projects/myforum", 200, R"({"name": "myforum"})");

@@ -1,11 +1,11 @@
 #include "cmd/keys_create.hpp"
 
-#include "cmd_fixture.hpp"
+#include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {
 
-using KeysCreateTest = CommandTest;
+using KeysCreateTest = SeamsTest;
 
 std::string NewKeyGolden(const std::string& key, const std::string& secret) {
     return "                                  \n"

@@ -1,11 +1,11 @@
 #include "cmd/keys_delete.hpp"
 
-#include "cmd_fixture.hpp"
+#include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {
 
-using KeysDeleteTest = CommandTest;
+using KeysDeleteTest = SeamsTest;
 
 const std::string refusal =
     "\n"

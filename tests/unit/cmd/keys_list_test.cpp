@@ -1,12 +1,12 @@
 #include "cmd/keys_list.hpp"
 
-#include "cmd_fixture.hpp"
+#include "support/seams_fixture.hpp"
 #include "platform/text/display_width.hpp"
 
 namespace tuvo::testing {
 namespace {
 
-using KeysListTest = CommandTest;
+using KeysListTest = SeamsTest;
 
 constexpr std::int64_t march5 = 1520240645;   // 2018-03-05 09:04:05 UTC
 constexpr std::int64_t april11 = 1523467800;  // 2018-04-11 17:30:00 UTC

@@ -2,12 +2,12 @@
 #include "cmd/projects_settings_get.hpp"
 #include "cmd/projects_settings_report.hpp"
 #include "cmd/projects_settings_set.hpp"
-#include "cmd_fixture.hpp"
+#include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {
 
-using ProjectsSettingsTest = CommandTest;
+using ProjectsSettingsTest = SeamsTest;
 
 TEST_F(ProjectsSettingsTest, DescribePrintsTheCatalogueInByteOrder) {
     transport_.Reply("GET", "/v1/settings_describe", 200, R"({"settings_info": {

@@ -1,12 +1,12 @@
 #include "cmd/projects_create.hpp"
 #include "cmd/projects_delete.hpp"
 #include "cmd/projects_list.hpp"
-#include "cmd_fixture.hpp"
+#include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {
 
-using ProjectsTest = CommandTest;
+using ProjectsTest = SeamsTest;
 
 std::string DetailsGolden(const std::string& name) {
     return "\n"

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "cmd_fixture.hpp"
+#include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {
 
-using StatusTest = CommandTest;
+using StatusTest = SeamsTest;
 
 // The report in its literal sections; each golden below is the whole report.
 const std::string accountSection =

@@ -18,17 +18,18 @@ namespace tuvo::testing {
 // progress indicator, then a carriage return and 42 blanks.
 inline const std::string magic = "Performing magic (*---------) \r" + std::string(42, ' ');
 
-// A command run against canned replies and scripted answers, with the company "acme", the key
-// pair AK1 configured, the clock at 2023-11-14 22:13:20 UTC and a console 80 columns wide.
-class CommandTest : public ::testing::Test {
+// Every seam replaced: canned replies, scripted answers, the company "acme" with the key pair AK1
+// configured, the clock at 2023-11-14 22:13:20 UTC, a console 80 columns wide, colour off and
+// output captured.
+class SeamsTest : public ::testing::Test {
   protected:
-    CommandTest() {
+    SeamsTest() {
         config_.Override("company", "acme");
         config_.Override("key", "AK1");
         config_.Override("secret", "s3cret");
         SetColorEnabled(false);  // as main does first thing
     }
-    ~CommandTest() override { SetColorEnabled(true); }
+    ~SeamsTest() override { SetColorEnabled(true); }
 
     // Runs the command's handler as the parser would, and gives the whole standard output. Every
     // way out of a command ends the process with status 0.
@@ -42,6 +43,19 @@ class CommandTest : public ::testing::Test {
         return output_.Out();
     }
 
+    // Runs an operation that must end the process; gives what it printed.
+    template <class Operation>
+    std::string Dies(Operation operation) {
+        try {
+            operation();
+            ADD_FAILURE() << "the operation returned instead of ending the process";
+        } catch (const ExitRequest& exit) {
+            EXPECT_EQ(exit.status, 0);
+        }
+        return output_.Out();
+    }
+
+    // The request body as it went on the wire; "<none>" for a request without one.
     std::string SentBody(std::size_t index = 0) const {
         auto requests = transport_.Requests();
         if (index >= requests.size()) return "<no request>";
