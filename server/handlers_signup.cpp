@@ -40,11 +40,12 @@ json HandleSignup(const Call& call) {
                        call.now + kTrialSeconds,
                        call.now};
     WriteTransaction transaction(call.db);
-    InsertAccount(call.db, account);
-    // Checked again under the write lock: two sign-ups racing with one code get one account.
+    // Checked again under the write lock: of sign-ups racing with one code, one gets the
+    // account and the others learn that the code is used. A refused name rolls this back.
     if (!ConsumeInvitation(call.db, code, call.now)) {
         throw ApiError(410, "This verification code has already been used");
     }
+    InsertAccount(call.db, account);
     transaction.Commit();
     return {{"jwt", call.service.tokens.Issue(company, call.now)}};
 }
