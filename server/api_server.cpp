@@ -159,6 +159,17 @@ json ApiServer::Dispatch(const httplib::Request& request) {
         Call{context_, *db, match.params, body, account ? &*account : nullptr, now});
 }
 
+namespace {
+
+// Which kind of credential a request carried, never its value.
+const char* CredentialKind(const httplib::Request& request) {
+    if (request.has_header("x-tuvo-key")) return "signed";
+    if (request.has_header("x-tuvo-token")) return "token";
+    return "anonymous";
+}
+
+}  // namespace
+
 void ApiServer::Log(const httplib::Request& request, const httplib::Response& response) const {
     char elapsed[32] = "-";
     if (request_start) {
@@ -168,7 +179,7 @@ void ApiServer::Log(const httplib::Request& request, const httplib::Response& re
         request_start.reset();
     }
     LogLine(request.method + " " + router_.LoggablePath(request.target) + " " +
-            std::to_string(response.status) + " " + elapsed + "ms");
+            std::to_string(response.status) + " " + elapsed + "ms " + CredentialKind(request));
 }
 
 }  // namespace tuvo::server

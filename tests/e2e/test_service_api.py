@@ -241,8 +241,11 @@ def test_the_log_has_one_line_per_request_and_no_secrets(service):
     for secret in (code, secret_password, jwt, pair["secret_key"], headers["x-tuvo-signature"],
                    token):
         assert secret not in log
-    assert re.search(r"^\S+ GET /v1/account/signup_code/\{code\} 200 \d+\.\d{3}ms$", log, re.M)
-    assert re.search(rf"^\S+ GET /v1/{company}/ping 200 \d+\.\d{{3}}ms$", log, re.M)
-    assert re.search(r"^\S+ POST /v1/account/reset/\{token\} 200 \d+\.\d{3}ms$", log, re.M)
+    assert re.search(r"^\S+ GET /v1/account/signup_code/\{code\} 200 \d+\.\d{3}ms anonymous$",
+                     log, re.M)
+    assert re.search(rf"^\S+ POST /v1/{company}/keys 200 \d+\.\d{{3}}ms token$", log, re.M)
+    assert re.search(rf"^\S+ GET /v1/{company}/ping 200 \d+\.\d{{3}}ms signed$", log, re.M)
+    assert re.search(r"^\S+ POST /v1/account/reset/\{token\} 200 \d+\.\d{3}ms anonymous$",
+                     log, re.M)
     assert re.search(rf"^\S+ mail to {re.escape(email)} \"Reset your Tuvo IO password\" in \S+$",
                      log, re.M)

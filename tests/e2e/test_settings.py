@@ -1,6 +1,8 @@
 """Project settings end to end: the catalogue, a project's settings, and changes that the
 service accepts or refuses."""
 
+import time
+
 from signed_in import MAGIC, run_screen, signed_in  # noqa: F401 (fixture)
 
 CATALOGUE = (
@@ -91,8 +93,20 @@ def error(message):
     return (MAGIC + f"\nOops there was an error: {message}\n\n", "", 0)
 
 
-def test_describe(tuvo, signed_in):
+def test_describe(tuvo, signed_in, service):
+    # A key pair in the file and a token in the environment: the catalogue asks for neither.
+    tuvo.env["TOKEN"] = "a-token-that-must-not-be-sent"
+    before = len(service.log_text().splitlines())
     assert run_screen(tuvo, "projects", "settings", "describe") == (MAGIC + CATALOGUE, "", 0)
+    # The service logs a request once its reply is sent, so the line may trail the client.
+    for _ in range(100):
+        catalogue_requests = [line for line in service.log_text().splitlines()[before:]
+                              if " GET /v1/settings_describe " in line]
+        if catalogue_requests:
+            break
+        time.sleep(0.02)
+    assert len(catalogue_requests) == 1
+    assert catalogue_requests[0].endswith("ms anonymous")
 
 
 def test_get_and_set(tuvo, signed_in):
