@@ -25,15 +25,6 @@ std::vector<std::string> Cells(FuzzedDataProvider& input, std::size_t columns) {
     return cells;
 }
 
-// Headers are the program's own one-line names; only data cells come from outside.
-std::vector<std::string> HeaderCells(FuzzedDataProvider& input, std::size_t columns) {
-    std::vector<std::string> header = Cells(input, columns);
-    for (std::string& cell : header)
-        std::replace_if(
-            cell.begin(), cell.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return header;
-}
-
 // An escape sequence left open in one cell may take the border after it for its own, so widths
 // are only compared for text without the escape character.
 bool HoldsEscape(const std::vector<std::string>& cells) {
@@ -48,7 +39,7 @@ bool HoldsEscape(const std::vector<std::string>& cells) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const std::size_t columns = input.ConsumeIntegralInRange<std::size_t>(1, 5);
-    const std::vector<std::string> header = HeaderCells(input, columns);
+    const std::vector<std::string> header = Cells(input, columns);
     bool escapes = HoldsEscape(header);
     std::vector<std::vector<std::string>> rows;
     while (input.remaining_bytes() > 0 && rows.size() < 8) {

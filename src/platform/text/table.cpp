@@ -28,9 +28,9 @@ std::string FlattenCell(std::string_view cell) {
     return flat;
 }
 
-// "access_key" and "access.key" both show as "ACCESS KEY".
+// "access_key" and "access.key" both show as "ACCESS KEY"; line breaks become blanks as in cells.
 std::string ShownHeader(std::string_view header) {
-    std::string shown(header);
+    std::string shown = FlattenCell(header);
     std::replace_if(
         shown.begin(), shown.end(), [](char c) { return c == '_' || c == '.'; }, ' ');
     return ToUpper(TrimWhiteSpace(shown));

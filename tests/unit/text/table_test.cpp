@@ -145,13 +145,13 @@ TEST(RenderTable, AlignsNumericLookingLinesRight) {
 TEST(RenderTable, NormalisesHeadersAndCells) {
     EXPECT_EQ(Lines({
                   "+------------+-------------------------+-------+",
-                  "| CREATED AT |        USER NAME        |  ID   |",
+                  "| CREATED AT |        USER NAME        | ID NO |",
                   "+------------+-------------------------+-------+",
                   "| 2018-03-05 | first line second third | 12345 |",
                   "| 2018-04-11 |                         |       |",
                   "+------------+-------------------------+-------+",
               }),
-              RenderTable({"created_at", " user.name ", "id"},
+              RenderTable({"created_at", " user.name ", "id\nno"},
                           Rows{{"2018-03-05", "  first line\nsecond\r\nthird \t", "  12345 "},
                                {"2018-04-11"}}));
 }
