@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 
-
 namespace tuvo {
 namespace {
 

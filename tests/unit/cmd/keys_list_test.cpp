@@ -1,7 +1,7 @@
 #include "cmd/keys_list.hpp"
 
-#include "support/seams_fixture.hpp"
 #include "platform/text/display_width.hpp"
+#include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {

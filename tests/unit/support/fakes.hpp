@@ -7,9 +7,9 @@
 
 #include <cctype>
 #include <chrono>
-#include <optional>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
