@@ -57,7 +57,7 @@ std::optional<KeyOwner> FindKeyOwner(Connection& db, std::string_view public_key
     return KeyOwner{ReadAccount(rows), rows.Text(kAccountColumnCount)};
 }
 
-std::int64_t InsertAccount(Connection& db, const NewAccount& account) {
+std::int64_t InsertAccount(Connection& db, const Account& account, std::string_view password_hash) {
     if (Exists(db, "SELECT 1 FROM companies WHERE name = ?", account.company)) {
         throw ApiError(409, "username_taken");
     }
@@ -67,8 +67,8 @@ std::int64_t InsertAccount(Connection& db, const NewAccount& account) {
     db.Execute(
         "INSERT INTO companies (name, email, user_name, password_hash, plan, trial_ends, "
         "signed_up) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        account.company, account.email, account.user_name, account.password_hash,
-        account.plan->name, account.trial_ends, account.signed_up);
+        account.company, account.email, account.user_name, password_hash, account.plan->name,
+        account.trial_ends, account.signed_up);
     return db.LastInsertId();
 }
 

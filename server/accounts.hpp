@@ -21,16 +21,6 @@ struct Account {
     std::int64_t signed_up = 0;
 };
 
-struct NewAccount {
-    std::string company;
-    std::string email;
-    std::string user_name;
-    std::string password_hash;
-    const Plan* plan = nullptr;
-    std::int64_t trial_ends = 0;
-    std::int64_t signed_up = 0;
-};
-
 struct LoginRecord {
     Account account;
     std::string password_hash;
@@ -47,8 +37,9 @@ std::optional<LoginRecord> FindLogin(Connection& db, std::string_view login);
 std::optional<KeyOwner> FindKeyOwner(Connection& db, std::string_view public_key);
 
 // Inside a write transaction. Refuses a taken company name with exactly "username_taken" and
-// a taken e-mail address with its own text (both 409).
-std::int64_t InsertAccount(Connection& db, const NewAccount& account);
+// a taken e-mail address with its own text (both 409). The account's id is not read: the new
+// one is returned.
+std::int64_t InsertAccount(Connection& db, const Account& account, std::string_view password_hash);
 bool SetTrialEnd(Connection& db, std::string_view company, std::int64_t at);
 void SetPasswordHash(Connection& db, std::int64_t account_id, std::string_view hash);
 

@@ -63,10 +63,15 @@ int RunCreateAccount(const Flags& flags) {
 
     Database database(flags.Required("db"));
     const PasswordHasher passwords(Pbkdf2Iterations(flags));
-    NewAccount account{company, email, user_name, passwords.Hash(password), plan, trial_ends, now};
+    const Account account{.company = company,
+                          .email = email,
+                          .user_name = user_name,
+                          .plan = plan,
+                          .trial_ends = trial_ends,
+                          .signed_up = now};
     auto db = database.Connect();
     WriteTransaction transaction(*db);
-    const std::int64_t id = InsertAccount(*db, account);
+    const std::int64_t id = InsertAccount(*db, account, passwords.Hash(password));
     const KeyPair pair = CreateKey(*db, id, "First key", now);
     transaction.Commit();
     std::printf("%s %s\n", pair.public_key.c_str(), pair.secret_key.c_str());

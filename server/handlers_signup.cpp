@@ -32,20 +32,20 @@ json HandleSignup(const Call& call) {
     if (!IsValidCompanyName(company)) throw ApiError(400, std::string(kCompanyNameRule));
     if (!IsAcceptablePassword(password)) throw ApiError(400, std::string(kPasswordRule));
 
-    NewAccount account{company,
-                       invitation.email,
-                       invitation.user_name,
-                       call.service.passwords.Hash(password),
-                       FindPlan(kTrialPlan),
-                       call.now + kTrialSeconds,
-                       call.now};
+    const Account account{.company = company,
+                          .email = invitation.email,
+                          .user_name = invitation.user_name,
+                          .plan = FindPlan(kTrialPlan),
+                          .trial_ends = call.now + kTrialSeconds,
+                          .signed_up = call.now};
+    const std::string password_hash = call.service.passwords.Hash(password);
     WriteTransaction transaction(call.db);
     // Checked again under the write lock: of sign-ups racing with one code, one gets the
     // account and the others learn that the code is used. A refused name rolls this back.
     if (!ConsumeInvitation(call.db, code, call.now)) {
         throw ApiError(410, "This verification code has already been used");
     }
-    InsertAccount(call.db, account);
+    InsertAccount(call.db, account, password_hash);
     transaction.Commit();
     return {{"jwt", call.service.tokens.Issue(company, call.now)}};
 }
