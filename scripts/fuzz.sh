@@ -4,10 +4,12 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]      e.g. scripts/fuzz.sh 600 json_tree config_yaml
 #
-# SECONDS is the time per target (default 20). The targets come from the fuzz preset's build
-# directory (TUVO_FUZZ_BUILD overrides it). Each target starts from a copy of its seed corpus in
-# fuzz/corpus/<target>, so the repository is never changed; the work directory of a target that
-# fails is kept and named, with the input that shows the fault.
+# SECONDS is the time per target (default 20). TUVO_FUZZ_SEED fixes libFuzzer's seed, so that a
+# run tries the same inputs in the same order every time; without it each run explores afresh.
+# The targets come from the fuzz preset's build directory (TUVO_FUZZ_BUILD overrides it). Each
+# target starts from a copy of its seed corpus in fuzz/corpus/<target>, so the repository is never
+# changed; the work directory of a target that fails is kept and named, with the input that shows
+# the fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +18,7 @@ shift || true
 build="${TUVO_FUZZ_BUILD:-build/fuzz}"
 rss_limit_mb="${TUVO_FUZZ_RSS_MB:-2048}"
 input_timeout="${TUVO_FUZZ_INPUT_TIMEOUT:-10}"
+seed="${TUVO_FUZZ_SEED:-}"
 
 if [ "$#" -gt 0 ]; then
   targets=("$@")
@@ -56,6 +59,7 @@ run_target() {
   local dictionary
   dictionary="$(dictionary_for "$target")"
   [ -n "$dictionary" ] && options+=(-dict="$dictionary")
+  [ -n "$seed" ] && options+=(-seed="$seed")
 
   if ! "$binary" "${options[@]}" "$work/corpus" >"$work/log" 2>&1; then
     echo "FAIL $target: see $work/log; inputs:" "$work"/artifacts/* >&2

@@ -1,3 +1,10 @@
+// toml++ 3.3 takes for granted some properties of the text that a damaged file can break (a key
+// after "[[[", a digit after the "T" of a date-time): it aborts on them when assertions are on, and
+// an optimised clang build would treat them as undefined behaviour. Its parser goes on to check
+// each property and report an error, so these assumptions are switched off in every build.
+#include <toml++/impl/preprocessor.h>
+#undef TOML_ASSERT_ASSUME
+#define TOML_ASSERT_ASSUME(expr) static_assert(true)
 #include <toml++/toml.h>
 
 #include <sstream>

@@ -260,6 +260,29 @@ TEST(ConfigReader, BadInputNeverCrashes) {
     });
 }
 
+// Fuzzing finds: damaged TOML that toml++ asserts on (a header without a key, a date-time with no
+// time after "T") must be refused like any other bad file, and brackets in values, strings and
+// comments must still read.
+TEST(ConfigReader, DamagedTomlIsRefusedNotAborted) {
+    ExpectParses({
+        {"toml", "[[[a]]]\n", std::nullopt},
+        {"toml", "company = 'acme'\n[\n", std::nullopt},
+        {"toml", "[[\n", std::nullopt},
+        {"toml", "  [ #a\n", std::nullopt},
+        {"toml", "[[ =]]\n", std::nullopt},
+        {"toml",
+         "[[[[[when = 1979-05-2\x17"
+         "9-[y = 1979-05-27 (\n",
+         std::nullopt},
+        {"toml", "when = 1979-05-27Ttrue2:00Z\nday\n", std::nullopt},
+        {"toml", "when = 1979-05-27T\n", std::nullopt},
+        {"toml",
+         "company = 'acme'\ns = \"\"\"\n[[[x\"\"\"\n# [[[c]]]\n[ 'a'.b ]\n[[\t\"t\" ]]\n"
+         "x = [\n[1],\n]\n",
+         Members{{"company", "acme"}, {"s", "[[[x"}, {"a", ""}, {"t", ""}}},
+    });
+}
+
 TEST(ConfigReader, DeepButReasonableTomlKeysStillRead) {
     ExpectParses({
         {"toml", "company = 'acme'\n[" + Repeat("a.", 100) + "a]\n" + Repeat("b.", 100) + "b = 1\n",
