@@ -261,8 +261,8 @@ TEST(ConfigReader, BadInputNeverCrashes) {
 }
 
 // Fuzzing finds: damaged TOML that toml++ asserts on (a header without a key, a date-time with no
-// time after "T") must be refused like any other bad file, and brackets in values, strings and
-// comments must still read.
+// time after "T") must be refused like any other bad file; brackets in values, strings and
+// comments must still read, and so must a non-ASCII character after a line-ending backslash.
 TEST(ConfigReader, DamagedTomlIsRefusedNotAborted) {
     ExpectParses({
         {"toml", "[[[a]]]\n", std::nullopt},
@@ -280,6 +280,9 @@ TEST(ConfigReader, DamagedTomlIsRefusedNotAborted) {
          "company = 'acme'\ns = \"\"\"\n[[[x\"\"\"\n# [[[c]]]\n[ 'a'.b ]\n[[\t\"t\" ]]\n"
          "x = [\n[1],\n]\n",
          Members{{"company", "acme"}, {"s", "[[[x"}, {"a", ""}, {"t", ""}}},
+        {"toml", "s = \"\"\"a\\\n  \xc3\xa9t\"\"\"\nt = \"\"\"b\\\n  \xe3\x80\x80u\"\"\"\n",
+         Members{{"s", "a\xc3\xa9t"}, {"t", "bu"}}},
+        {"toml", "a = 1\xc3\xa9\n", std::nullopt},
     });
 }
 
