@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "platform/config/config_members.hpp"
-#include "platform/config/config_reader.hpp"
+#include "platform/settings/config_members.hpp"
+#include "platform/settings/config_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

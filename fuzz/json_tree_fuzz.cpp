@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "platform/json/json_tree.hpp"
+#include "platform/net/json_tree.hpp"
 
 namespace {
 

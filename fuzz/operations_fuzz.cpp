@@ -16,11 +16,11 @@
 #include "api/project_settings.hpp"
 #include "api/projects.hpp"
 #include "api/signup.hpp"
-#include "platform/config/settings.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
 #include "platform/core/seam.hpp"
-#include "platform/http/http_transport.hpp"
+#include "platform/net/http_transport.hpp"
+#include "platform/settings/settings.hpp"
 #include "platform/text/style.hpp"
 
 namespace {

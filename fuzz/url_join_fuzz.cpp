@@ -1,6 +1,6 @@
 // The URL joining rules: a request target is refused or holds only characters a URL may carry,
 // every "%" begins a two-digit escape, nothing of the fragment is left, and the encoded path
-// segment decodes back to the text it came from.
+// segment decodes back to the text it came from through the service's decoding.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -10,16 +10,13 @@
 
 #include "api/request.hpp"
 #include "fuzz_check.hpp"
-#include "platform/http/url.hpp"
+#include "platform/net/url.hpp"
+#include "router.hpp"
 
 namespace {
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int HexValue(char c) {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 bool IsUnreserved(char c) {
@@ -39,18 +36,11 @@ void CheckTarget(std::string_view target) {
     }
 }
 
-std::string PercentDecode(std::string_view text) {
+// The service's own decoding, and only unreserved characters left unencoded.
+std::string Decoded(std::string_view encoded) {
+    for (const char c : encoded) FUZZ_CHECK(c == '%' || IsUnreserved(c));
     std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%') {
-            FUZZ_CHECK(i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2]));
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            FUZZ_CHECK(IsUnreserved(text[i]));
-            decoded += text[i];
-        }
-    }
+    FUZZ_CHECK(tuvo::server::PercentDecode(encoded, decoded));
     return decoded;
 }
 
@@ -68,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string encoded = tuvo::PathSegment(segment);
-    FUZZ_CHECK(PercentDecode(encoded) == segment);
+    FUZZ_CHECK(Decoded(encoded) == segment);
     FUZZ_CHECK(encoded != "." && encoded != "..");
     // A segment put between slashes stays one segment of the joined target.
     const auto joined = tuvo::JoinRequestTarget("/v1", "/acme/projects/" + encoded + "/settings");

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "platform/config/config_reader.hpp"
 #include "platform/core/utf8.hpp"
-#include "util/config.hpp"
+#include "platform/settings/config_reader.hpp"
+#include "util/config_file.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "api_error.hpp"
 #include "crypto.hpp"
+#include "platform/net/hmac.hpp"
 #include "tokens.hpp"
-#include "util/hmac.hpp"
 
 namespace tuvo::server {
 
@@ -35,7 +35,7 @@ Account AuthenticateSigned(Connection& db, const Credentials& credentials, std::
     auto owner = FindKeyOwner(db, credentials.key);
     if (!owner || owner->account.company != company) Refuse("unknown_key");
     const std::string expected =
-        ComputeHmac256(credentials.key + ":" + credentials.timestamp, owner->secret);
+        HmacSha256Hex(credentials.key + ":" + credentials.timestamp, owner->secret);
     if (!ConstantTimeEquals(expected, credentials.signature)) Refuse("invalid_signature");
     return std::move(owner->account);
 }

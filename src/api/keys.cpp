@@ -2,7 +2,7 @@
 
 #include "api/reply_reader.hpp"
 #include "api/request.hpp"
-#include "platform/config/settings.hpp"
+#include "platform/settings/settings.hpp"
 #include "util/output.hpp"
 
 namespace tuvo {

@@ -1,7 +1,7 @@
 #include "api/projects.hpp"
 
 #include "api/reply_reader.hpp"
-#include "platform/config/settings.hpp"
+#include "platform/settings/settings.hpp"
 #include "util/output.hpp"
 
 namespace tuvo {

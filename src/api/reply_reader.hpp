@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json/json_tree.hpp"
+#include "platform/net/json_tree.hpp"
 #include "util/output.hpp"
 
 namespace tuvo {

@@ -1,15 +1,14 @@
 #include "api/request.hpp"
 
 #include <future>
-#include <stdexcept>
 #include <thread>
 
 #include "config/endpoint.hpp"
-#include "platform/config/settings.hpp"
 #include "platform/core/clock.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
-#include "platform/http/url.hpp"
+#include "platform/net/url.hpp"
+#include "platform/settings/settings.hpp"
 #include "platform/term/progress.hpp"
 #include "platform/text/style.hpp"
 #include "util/hmac.hpp"
@@ -20,12 +19,6 @@ namespace {
 
 constexpr std::string_view kConnectFailure = "Couldn't connect to the API";
 
-struct Credentials {
-    std::string token;
-    std::string key;
-    std::string secret;
-};
-
 Credentials ConfiguredCredentials() {
     Settings& store = settings();
     std::string token = store.Get("token");
@@ -34,23 +27,17 @@ Credentials ConfiguredCredentials() {
     return {std::move(token), std::move(key), std::move(secret)};
 }
 
-bool CarriesBody(std::string_view method) {
-    if (method == "POST" || method == "PUT") return true;
-    if (method == "GET" || method == "DELETE") return false;
-    throw std::logic_error("invalid method");
-}
-
 std::vector<std::pair<std::string, std::string>> CredentialHeaders(
-    const std::string& token, const std::string& key, const std::string& secret,
-    std::chrono::system_clock::time_point now) {
-    if (!key.empty()) {
+    const Credentials& credentials, std::chrono::system_clock::time_point now) {
+    if (!credentials.key.empty()) {
         const std::string timestamp = std::to_string(
             std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
-        return {{"x-tuvo-key", key},
+        return {{"x-tuvo-key", credentials.key},
                 {"x-tuvo-timestamp", timestamp},
-                {"x-tuvo-signature", ComputeHmac256(key + ":" + timestamp, secret)}};
+                {"x-tuvo-signature",
+                 ComputeHmac256(credentials.key + ":" + timestamp, credentials.secret)}};
     }
-    if (!token.empty()) return {{"x-tuvo-token", token}};
+    if (!credentials.token.empty()) return {{"x-tuvo-token", credentials.token}};
     return {};
 }
 
@@ -98,21 +85,19 @@ ApiBase BuiltInApiBase() {
 }
 
 std::optional<HttpRequest> BuildApiRequest(const ApiBase& base, const std::string& path,
-                                           const std::string& method, const std::string& body,
-                                           const std::string& token, const std::string& key,
-                                           const std::string& secret,
+                                           HttpMethod method, const std::string& body,
+                                           const Credentials& credentials,
                                            std::chrono::system_clock::time_point now) {
-    const bool carriesBody = CarriesBody(method);
     std::optional<std::string> target = JoinRequestTarget(base.basePath, path);
     if (!target) return std::nullopt;
     HttpRequest request{.method = method,
                         .scheme = base.scheme,
                         .server = base.server,
                         .target = std::move(*target),
-                        .headers = CredentialHeaders(token, key, secret, now),
+                        .headers = CredentialHeaders(credentials, now),
                         .body = std::nullopt};
     request.headers.emplace_back("User-Agent", "tuvo/" + std::string(version));
-    if (carriesBody) {
+    if (CarriesBody(method)) {
         request.headers.emplace_back("Content-Type", "application/json");
         // An object without members goes out as an empty body.
         request.body = body == "{}" ? "" : body;
@@ -131,32 +116,27 @@ ApiResult ReduceReply(const std::optional<HttpResponse>& reply, std::string_view
     return {false, FailureMessage(*tree), {}};
 }
 
-ApiResult DoRequestAt(const ApiBase& base, const std::string& path, const std::string& method,
-                      const std::string& body, const std::string& token, const std::string& key,
-                      const std::string& secret) {
+ApiResult DoRequestAt(const ApiBase& base, const std::string& path, HttpMethod method,
+                      const std::string& body, const Credentials& credentials) {
     const std::optional<HttpRequest> request =
-        BuildApiRequest(base, path, method, body, token, key, secret, wallClock().Now());
+        BuildApiRequest(base, path, method, body, credentials, wallClock().Now());
     if (!request) return ReduceReply(std::nullopt, path);
     return ReduceReply(httpTransport().Send(*request), path);
 }
 
-ApiResult DoRequest(const std::string& path, const std::string& method, const std::string& body,
-                    const std::string& token, const std::string& key, const std::string& secret) {
-    return DoRequestAt(BuiltInApiBase(), path, method, body, token, key, secret);
+ApiResult DoRequest(const std::string& path, HttpMethod method, const std::string& body,
+                    const Credentials& credentials) {
+    return DoRequestAt(BuiltInApiBase(), path, method, body, credentials);
 }
 
-ApiResult Do(const std::string& path, const std::string& method, const JsonTree& body,
-             bool authenticated) {
+ApiResult Do(const std::string& path, HttpMethod method, const JsonTree& body, bool authenticated) {
     ProgressIndicator indicator(IndicatorPrefix("Performing magic "));
     indicator.Start();
     const std::string bodyText = body.Serialize();
     const Credentials credentials = authenticated ? ConfiguredCredentials() : Credentials{};
-    ApiResult result = RunOnWorker([&] {
-        return DoRequest(path, method, bodyText, credentials.token, credentials.key,
-                         credentials.secret);
-    });
+    ApiResult result = RunOnWorker([&] { return DoRequest(path, method, bodyText, credentials); });
     indicator.Stop();
-    BlankIndicatorLine(42);
+    BlankIndicatorLine(indicator_blanks::kRunner);
     if (!result.Success && result.Message == "Trial expired") {
         Error("Your trial has expired. Visit " + std::string(account_app_url) +
               " to upgrade your account.");
@@ -166,33 +146,34 @@ ApiResult Do(const std::string& path, const std::string& method, const JsonTree&
 }
 
 ApiResult DoGet(const std::string& path) {
-    return Do(path, "GET", JsonTree::NewObject(), true);
+    return Do(path, HttpMethod::Get, JsonTree::NewObject(), true);
 }
 
 ApiResult DoGetAnon(const std::string& path) {
-    return Do(path, "GET", JsonTree::NewObject(), false);
+    return Do(path, HttpMethod::Get, JsonTree::NewObject(), false);
 }
 
 ApiResult DoDelete(const std::string& path) {
-    return Do(path, "DELETE", JsonTree::NewObject(), true);
+    return Do(path, HttpMethod::Delete, JsonTree::NewObject(), true);
 }
 
 ApiResult DoPostBody(const std::string& path, const JsonTree& body) {
-    return Do(path, "POST", body, true);
+    return Do(path, HttpMethod::Post, body, true);
 }
 
 ApiResult DoPutBody(const std::string& path, const JsonTree& body) {
-    return Do(path, "PUT", body, true);
+    return Do(path, HttpMethod::Put, body, true);
 }
 
 bool TestConnection(const std::string& company, const std::string& key, const std::string& secret) {
     const std::string path = "/" + PathSegment(company) + "/ping";
     ProgressIndicator indicator(IndicatorPrefix("Checking API access "));
     indicator.Start();
-    const ApiResult result =
-        RunOnWorker([&] { return DoRequest(path, "GET", "", "", key, secret); });
+    const ApiResult result = RunOnWorker([&] {
+        return DoRequest(path, HttpMethod::Get, "", {"", key, secret});
+    });
     indicator.Stop();
-    BlankIndicatorLine(36);
+    BlankIndicatorLine(indicator_blanks::kAccessCheck);
     out() << '\n' << ConnectionReportText(result) << std::flush;
     return result.Success;
 }

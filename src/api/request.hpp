@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/http/http_transport.hpp"
-#include "platform/json/json_tree.hpp"
+#include "platform/net/http_transport.hpp"
+#include "platform/net/json_tree.hpp"
 
 namespace tuvo {
 
@@ -22,9 +22,16 @@ struct ApiResult {
 // a "." or ".." segment are encoded too, so that no one on the way reads it as a step up.
 std::string PathSegment(std::string_view text);
 
+// What a request is sent with: the key pair signs it; without a key the token, if any, is sent.
+struct Credentials {
+    std::string token;
+    std::string key;
+    std::string secret;
+};
+
 // The transport: one HTTPS request to the API base + path, reduced to an ApiResult.
-ApiResult DoRequest(const std::string& path, const std::string& method, const std::string& body,
-                    const std::string& token, const std::string& key, const std::string& secret);
+ApiResult DoRequest(const std::string& path, HttpMethod method, const std::string& body,
+                    const Credentials& credentials);
 
 // Where the API lives: every API path is appended to `basePath` on `scheme`://`server`.
 struct ApiBase {
@@ -37,17 +44,14 @@ struct ApiBase {
 ApiBase BuiltInApiBase();
 
 // DoRequest against the given API base (DoRequest uses BuiltInApiBase()).
-ApiResult DoRequestAt(const ApiBase& base, const std::string& path, const std::string& method,
-                      const std::string& body, const std::string& token, const std::string& key,
-                      const std::string& secret);
+ApiResult DoRequestAt(const ApiBase& base, const std::string& path, HttpMethod method,
+                      const std::string& body, const Credentials& credentials);
 
 // The HTTP request of one API call, signed (when a key is given) for the time `now`. nullopt when
-// base and path give no valid URL. A method other than GET, POST, PUT and DELETE is a programming
-// error: std::logic_error "invalid method".
+// base and path give no valid URL.
 std::optional<HttpRequest> BuildApiRequest(const ApiBase& base, const std::string& path,
-                                           const std::string& method, const std::string& body,
-                                           const std::string& token, const std::string& key,
-                                           const std::string& secret,
+                                           HttpMethod method, const std::string& body,
+                                           const Credentials& credentials,
                                            std::chrono::system_clock::time_point now);
 
 // The reply (nullopt: no reply at all) reduced to an ApiResult; `path` names the call in the
@@ -56,8 +60,7 @@ ApiResult ReduceReply(const std::optional<HttpResponse>& reply, std::string_view
 
 // The request runner: progress indicator, worker thread, hand-over of the result. A failure whose
 // Message is exactly "Trial expired" ends the process with the upgrade message.
-ApiResult Do(const std::string& path, const std::string& method, const JsonTree& body,
-             bool authenticated);
+ApiResult Do(const std::string& path, HttpMethod method, const JsonTree& body, bool authenticated);
 ApiResult DoGet(const std::string& path);
 ApiResult DoGetAnon(const std::string& path);
 ApiResult DoDelete(const std::string& path);

@@ -4,7 +4,7 @@
 
 #include "api/reply_reader.hpp"
 #include "api/request.hpp"
-#include "platform/json/json_tree.hpp"
+#include "platform/net/json_tree.hpp"
 
 namespace tuvo {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "api/keys.hpp"
 #include "platform/core/io.hpp"
+#include "platform/term/progress.hpp"
 #include "platform/term/prompt.hpp"
 #include "platform/text/printable.hpp"
 #include "platform/text/style.hpp"
@@ -58,7 +59,7 @@ const cli::CommandRecord createCmd{"create [description to save for the key]",
 
 std::string NewKeyReport(const std::string& key, const std::string& secret) {
     // The first line ends the one the request runner left after its progress indicator.
-    return std::string(34, ' ') + "\n" +                                 //
+    return std::string(indicator_blanks::kNewKeyReport, ' ') + "\n" +    //
            Bold("Your API Access keys have been generated!") + "\n\n" +  //
            "================= " + Bold("API ACCESS KEY") + " =================\n\n" +
            std::string(accessKeyText) + "\n" +                          //

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "api/keys.hpp"
-#include "platform/config/settings.hpp"
 #include "platform/core/io.hpp"
+#include "platform/settings/settings.hpp"
+#include "platform/term/progress.hpp"
 #include "platform/term/prompt.hpp"
 
 namespace tuvo {
@@ -33,7 +34,7 @@ void DeleteHandler(const cli::Args& args) {
         return;
     }
     Key_Delete(key);
-    out() << std::string(36, ' ') << "\n"
+    out() << std::string(indicator_blanks::kDeletedNotice, ' ') << "\n"
           << "Key successfully deleted\n\n";
 }
 

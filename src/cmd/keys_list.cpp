@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "cmd/local_time.hpp"
-#include "platform/config/settings.hpp"
 #include "platform/core/io.hpp"
+#include "platform/settings/settings.hpp"
 #include "platform/term/console.hpp"
 #include "platform/text/printable.hpp"
 #include "platform/text/table.hpp"

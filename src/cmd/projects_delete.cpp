@@ -5,6 +5,7 @@
 
 #include "api/projects.hpp"
 #include "platform/core/io.hpp"
+#include "platform/term/progress.hpp"
 #include "platform/term/prompt.hpp"
 #include "util/output.hpp"
 
@@ -33,7 +34,7 @@ void DeleteHandler(const cli::Args& args) {
         return;
     }
     Project_Delete(*name);
-    out() << std::string(36, ' ') << "\n"
+    out() << std::string(indicator_blanks::kDeletedNotice, ' ') << "\n"
           << "Project successfully deleted\n\n";
 }
 

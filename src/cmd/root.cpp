@@ -11,7 +11,7 @@
 #include "platform/cli/usage.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
-#include "util/config.hpp"
+#include "util/config_file.hpp"
 #include "util/output.hpp"
 
 namespace tuvo {

@@ -6,7 +6,7 @@
 #include "platform/core/exit.hpp"
 #include "platform/text/style.hpp"
 #include "setup/wizard.hpp"
-#include "util/config.hpp"
+#include "util/config_file.hpp"
 
 int main(int argc, char** argv) {
     tuvo::SetColorEnabled(false);

@@ -5,9 +5,10 @@
 #include "api/account.hpp"
 #include "api/request.hpp"
 #include "cmd/keys_create.hpp"
-#include "platform/config/settings.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
+#include "platform/settings/settings.hpp"
+#include "platform/term/progress.hpp"
 #include "platform/text/case.hpp"
 #include "setup/ask.hpp"
 #include "util/output.hpp"
@@ -89,7 +90,7 @@ void ResetPassword() {
         "company name below, check your email, click the link and follow the instructions.");
     const std::string user = AskLine("Email or Company: ");
     const bool found = Account_Password_Reset(user).Success;
-    out() << '\r' << std::string(32, ' ') << '\n';
+    out() << '\r' << std::string(indicator_blanks::kResetNotice, ' ') << '\n';
     PrintLine(found ? "We found your account and sent you a reset email!"
                     : "Sadly we could not find that account...");
     PrintLine("");

@@ -10,7 +10,7 @@
 #include "setup/ask.hpp"
 #include "setup/login.hpp"
 #include "setup/registration.hpp"
-#include "util/config.hpp"
+#include "util/config_file.hpp"
 #include "util/output.hpp"
 
 namespace tuvo {

@@ -1,9 +1,8 @@
 #include "platform/term/input_buffer.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "platform/term/terminal_io.hpp"
 
 namespace tuvo {
 namespace {
@@ -15,13 +14,10 @@ constexpr std::size_t kBufferSize = 4096;
 InputBuffer::InputBuffer(int fd) : fd_(fd), buffer_(kBufferSize) {}
 
 int InputBuffer::Fill() {
-    ssize_t count;
-    do {
-        count = ::read(fd_, buffer_.data(), buffer_.size());
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) return errno;
+    const ReadResult read = ReadSome(fd_, buffer_.data(), buffer_.size());
+    if (read.errorNumber != 0) return read.errorNumber;
     next_ = 0;
-    end_ = static_cast<std::size_t>(count);
+    end_ = read.count;
     return 0;
 }
 

@@ -1,8 +1,5 @@
 #include "platform/term/terminal_prompter.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -11,6 +8,7 @@
 #include "platform/term/console.hpp"
 #include "platform/term/line_editor.hpp"
 #include "platform/term/raw_mode.hpp"
+#include "platform/term/terminal_io.hpp"
 
 namespace tuvo {
 namespace {
@@ -45,7 +43,7 @@ YesNoAnswer TerminalPrompter::YesNo(std::string_view question) {
 PromptAnswer TerminalPrompter::Ask(std::string_view prompt, bool required, bool hidden) {
     // What was printed before the prompt goes out first, still with the terminal's own line ends.
     out().flush();
-    if (isatty(input_.fd())) return AskAtConsole(prompt, required, hidden);
+    if (IsTerminal(input_.fd())) return AskAtConsole(prompt, required, hidden);
     return AskRedirected(prompt, required);
 }
 
@@ -56,7 +54,7 @@ PromptAnswer TerminalPrompter::AskAtConsole(std::string_view prompt, bool requir
     }
     for (;;) {
         LineEditor editor(prompt, TerminalColumns(outputFd_), hidden);
-        if (int error = Send(editor.TakeOutput())) {
+        if (int error = WriteAll(outputFd_, editor.TakeOutput())) {
             return SystemFailure("Cannot write to the console", error);
         }
         while (editor.status() == LineEditor::Status::Editing) {
@@ -68,7 +66,7 @@ PromptAnswer TerminalPrompter::AskAtConsole(std::string_view prompt, bool requir
             editor.Feed(byte.value);
             // A paste arrives in one read: its echo is written once, not byte by byte.
             if (editor.status() != LineEditor::Status::Editing || !input_.HasBuffered()) {
-                if (int error = Send(editor.TakeOutput())) {
+                if (int error = WriteAll(outputFd_, editor.TakeOutput())) {
                     return SystemFailure("Cannot write to the console", error);
                 }
             }
@@ -98,18 +96,6 @@ PromptAnswer TerminalPrompter::AskRedirected(std::string_view prompt, bool requi
         std::string answer(TrimRedirectedLine(line.text));
         if (!answer.empty() || !required) return {std::move(answer), ""};
     }
-}
-
-int TerminalPrompter::Send(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 }  // namespace tuvo

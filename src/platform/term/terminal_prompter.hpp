@@ -22,9 +22,6 @@ class TerminalPrompter final : public Prompter {
     PromptAnswer Ask(std::string_view prompt, bool required, bool hidden);
     PromptAnswer AskAtConsole(std::string_view prompt, bool required, bool hidden);
     PromptAnswer AskRedirected(std::string_view prompt, bool required);
-    // Writes all of `bytes` to the terminal; gives the errno of a failure, 0 otherwise.
-    int Send(std::string_view bytes);
-
     InputBuffer input_;
     int outputFd_;
 };

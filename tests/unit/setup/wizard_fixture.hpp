@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/config/settings.hpp"
 #include "platform/core/exit.hpp"
+#include "platform/settings/settings.hpp"
 #include "platform/text/style.hpp"
 #include "setup/wizard.hpp"
 #include "support/fakes.hpp"

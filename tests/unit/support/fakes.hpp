@@ -16,7 +16,7 @@
 #include "platform/core/clock.hpp"
 #include "platform/core/io.hpp"
 #include "platform/core/seam.hpp"
-#include "platform/http/http_transport.hpp"
+#include "platform/net/http_transport.hpp"
 #include "platform/term/console.hpp"
 #include "platform/term/prompt.hpp"
 
@@ -67,12 +67,14 @@ class FakeTransport final : public HttpTransport {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
         if (stubs_.empty()) {
-            ADD_FAILURE() << "unexpected request: " << request.method << " " << request.target;
+            ADD_FAILURE() << "unexpected request: " << MethodName(request.method) << " "
+                          << request.target;
             return std::nullopt;
         }
         Stub stub = stubs_.front();
         stubs_.pop_front();
-        EXPECT_EQ(stub.method + " " + stub.target, request.method + " " + request.target);
+        EXPECT_EQ(stub.method + " " + stub.target,
+                  std::string(MethodName(request.method)) + " " + request.target);
         if (stub.connectionFails) return std::nullopt;
         return HttpResponse{stub.status, stub.body};
     }

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "platform/cli/command.hpp"
-#include "platform/config/settings.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
 #include "platform/core/seam.hpp"
+#include "platform/settings/settings.hpp"
 #include "platform/text/style.hpp"
 #include "support/fakes.hpp"
 

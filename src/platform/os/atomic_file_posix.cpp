@@ -1,0 +1,93 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#include "platform/os/atomic_file.hpp"
+
+namespace tuvo {
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+std::string Failure(const std::string& path, int error) {
+    return path + ": " + std::generic_category().message(error);
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates the temporary file; an existing file or link at a candidate name is never opened.
+int CreateTemporary(const std::string& path, const TemporaryNameSource& temporaryName,
+                    std::string& created) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        created = temporaryName(path);
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = EIO;
+        if (written <= 0) return false;
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a directory; the file is in place
+// by now either way, so this is best effort.
+void SyncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string RandomTemporaryName(const std::string& path) {
+    static constexpr char kAlphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    std::string name = path + ".tmp-";
+    for (int i = 0; i < 12; ++i) name += kAlphabet[pick(random)];
+    return name;
+}
+
+std::string WriteFileAtomically(const std::string& path, std::string_view content,
+                                const TemporaryNameSource& temporaryName) {
+    std::string temporary;
+    const int fd = CreateTemporary(path, temporaryName, temporary);
+    if (fd < 0) return Failure(path, errno);
+    // The first failing step decides the message; the later ones are skipped.
+    int error = 0;
+    const auto step = [&error](bool succeeded) {
+        if (!succeeded && error == 0) error = errno != 0 ? errno : EIO;
+        return error == 0;
+    };
+    // open's mode is narrowed by the umask, and the file must be exactly 0600.
+    step(::fchmod(fd, S_IRUSR | S_IWUSR) == 0) && step(WriteAll(fd, content)) &&
+        step(::fsync(fd) == 0);
+    step(::close(fd) == 0) && step(::rename(temporary.c_str(), path.c_str()) == 0);
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return Failure(path, error);
+    }
+    SyncDirectory(DirectoryOf(path));
+    return "";
+}
+
+}  // namespace tuvo

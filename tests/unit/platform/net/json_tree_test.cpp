@@ -1,0 +1,201 @@
+#include "platform/net/json_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace tuvo {
+namespace {
+
+JsonTree ParseOrFail(std::string_view text) {
+    std::optional<JsonTree> tree = JsonTree::Parse(text);
+    EXPECT_TRUE(tree.has_value()) << text;
+    return tree.value_or(JsonTree());
+}
+
+// "none" for a handle with no value, else its serialisation.
+std::string Shown(const JsonTree& tree) {
+    return tree.HasValue() ? tree.Serialize() : "none";
+}
+
+TEST(JsonTreeParse, AcceptsExactlyOneValueWithWhiteSpaceAround) {
+    const struct {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {R"({"a":1})", true}, {" \t\r\n[1, 2]\n ", true},
+        {R"("text")", true},  {"null", true},
+        {"-0.5e3", true},     {"", false},
+        {" \n", false},       {"{} {}", false},
+        {"1 2", false},       {R"({"a":1,})", false},
+        {"{'a':1}", false},   {"\xEF\xBB\xBF{}", false},  // a byte order mark is not white space
+        {"\"\xFF\"", false},                              // invalid UTF-8 in a text
+        {"1e400", false},                                 // beyond the range of a double
+        {"NaN", false},
+    };
+    for (const auto& [text, parses] : cases) {
+        EXPECT_EQ(parses, JsonTree::Parse(text).has_value()) << text;
+    }
+}
+
+TEST(JsonTreeParse, RefusesNestingDeeperThan512Levels) {
+    const auto arrays = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(JsonTree::Parse(arrays(512)).has_value());
+    EXPECT_FALSE(JsonTree::Parse(arrays(513)).has_value());
+    EXPECT_FALSE(JsonTree::Parse(arrays(100000)).has_value());
+
+    std::string objects;
+    for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
+    objects += "1" + std::string(100000, '}');
+    EXPECT_FALSE(JsonTree::Parse(objects).has_value());
+}
+
+TEST(JsonTreeSerialize, CompactWithMembersInByteOrder) {
+    JsonTree body = JsonTree::NewObject();
+    body.Set("b", "2");
+    body.Set("a", "1");
+    body.Set("\xC3\xA9", "e-acute sorts after every ASCII name");
+    body.Set("B", "upper case sorts first");
+    body.Set("settings", std::map<std::string, std::string>{{"z", "last"}, {"y", "first"}});
+    body.Set("a", "replaced");
+    EXPECT_EQ(
+        R"({"B":"upper case sorts first","a":"replaced","b":"2","settings":{"y":"first","z":"last"},)"
+        "\"\xC3\xA9\":\"e-acute sorts after every ASCII name\"}",
+        body.Serialize());
+}
+
+TEST(JsonTreeSerialize, EscapesHtmlCharactersAndSeparatorsAndReplacesInvalidUtf8) {
+    JsonTree body = JsonTree::NewObject();
+    body.Set("<&>", "a<b>&c\xE2\x80\xA8line\xE2\x80\xA9para \"q\" \\ \n\x01 bad:\xFF end");
+    EXPECT_EQ(
+        R"({"\u003c\u0026\u003e":"a\u003cb\u003e\u0026c\u2028line\u2029para \"q\" \\ \n\u0001 bad:)"
+        "\xEF\xBF\xBD end\"}",
+        body.Serialize());
+}
+
+TEST(JsonTreeSerialize, ParsedValuesRoundTripAndNoValueGivesEmptyObject) {
+    EXPECT_EQ(
+        R"({"a":[1,2.5,-3,true,null,"x"],"b":{}})",
+        ParseOrFail(R"( { "b" : { } , "a" : [ 1 , 2.5 , -3 , true , null , "x" ] } )").Serialize());
+    EXPECT_EQ("{}", JsonTree().Serialize());
+    EXPECT_EQ("{}", JsonTree::NewObject().Serialize());
+}
+
+const char* const kDocument = R"({
+    "user": {"email": "a@b.c", "name": null},
+    "keys": [{"key": "k1", "tags": ["x"]}, {"key": "k2"}, {"other": 1}, null, "text"],
+    "count": 3.9,
+    "empty": []
+})";
+
+TEST(JsonTreeLookup, WalksMembersAndGathersOverArrays) {
+    const JsonTree document = ParseOrFail(kDocument);
+    const struct {
+        std::vector<std::string_view> keys;
+        std::string expected;
+    } cases[] = {
+        {{"user", "email"}, R"("a@b.c")"},
+        {{"user", "name"}, "none"},  // null reads as missing
+        {{"user", "missing"}, "none"},
+        {{"user", "email", "deeper"}, "none"},
+        {{"keys", "key"}, R"(["k1","k2"])"},
+        {{"keys", "tags"}, R"([["x"]])"},
+        {{"keys", "nothing"}, "none"},
+        {{"keys"}, R"([{"key":"k1","tags":["x"]},{"key":"k2"},{"other":1},null,"text"])"},
+        {{"count", "x"}, "none"},
+        {{"empty", "a"}, "none"},
+        {{"absent"}, "none"},
+    };
+    for (const auto& [keys, expected] : cases) {
+        EXPECT_EQ(expected, Shown(document.Lookup(keys))) << "keys[0]=" << keys.front();
+        EXPECT_EQ(expected != "none", document.Exists(keys)) << "keys[0]=" << keys.front();
+    }
+    EXPECT_EQ(document.Serialize(), document.Lookup({}).Serialize());
+    EXPECT_EQ("none", Shown(JsonTree().Lookup({"a"})));
+}
+
+TEST(JsonTreeLookup, DottedPathIsAListOfKeys) {
+    const JsonTree document = ParseOrFail(kDocument);
+    EXPECT_EQ(R"("a@b.c")", Shown(document.Path("user.email")));
+    EXPECT_EQ(R"(["k1","k2"])", Shown(document.Path("keys.key")));
+    EXPECT_EQ("none", Shown(document.Path("user.")));
+    EXPECT_EQ("none", Shown(document.Path("")));
+}
+
+TEST(JsonTreeChildren, ArraysInOrderObjectsByNameOthersNone) {
+    const JsonTree document = ParseOrFail(R"({"list":[3,"x",null],"map":{"b":2,"a":1},"n":5})");
+
+    std::vector<std::string> elements;
+    for (const JsonTree& child : document.Lookup({"list"}).Children())
+        elements.push_back(child.Serialize());
+    EXPECT_EQ((std::vector<std::string>{"3", R"("x")", "null"}), elements);
+
+    std::vector<std::string> values;
+    for (const JsonTree& child : document.Lookup({"map"}).Children())
+        values.push_back(child.Serialize());
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}), values);
+
+    const std::map<std::string, JsonTree> members = document.Lookup({"map"}).ChildrenMap();
+    ASSERT_EQ(2u, members.size());
+    EXPECT_EQ(1.0, members.at("a").Number());
+    EXPECT_EQ(2.0, members.at("b").Number());
+
+    EXPECT_TRUE(document.Lookup({"n"}).Children().empty());
+    EXPECT_TRUE(document.Lookup({"list"}).ChildrenMap().empty());
+    EXPECT_TRUE(JsonTree().Children().empty());
+    EXPECT_TRUE(JsonTree().ChildrenMap().empty());
+}
+
+TEST(JsonTreeLeaf, ReadsOnlyTheKindItHolds) {
+    const JsonTree document = ParseOrFail(R"({"t":"x","n":7,"b":false,"z":null,"a":[],"o":{}})");
+    const struct {
+        const char* key;
+        JsonTree::Kind kind;
+        bool text, number, boolean;
+    } cases[] = {
+        {"t", JsonTree::Kind::Text, true, false, false},
+        {"n", JsonTree::Kind::Number, false, true, false},
+        {"b", JsonTree::Kind::Boolean, false, false, true},
+        {"z", JsonTree::Kind::Null, false, false, false},
+        {"a", JsonTree::Kind::Array, false, false, false},
+        {"o", JsonTree::Kind::Object, false, false, false},
+        {"missing", JsonTree::Kind::None, false, false, false},
+    };
+    for (const auto& [key, kind, text, number, boolean] : cases) {
+        const JsonTree leaf = document.Lookup({key});
+        EXPECT_EQ(kind, leaf.kind()) << key;
+        EXPECT_EQ(text, leaf.Text().has_value()) << key;
+        EXPECT_EQ(number, leaf.Number().has_value()) << key;
+        EXPECT_EQ(number, leaf.Integer().has_value()) << key;
+        EXPECT_EQ(boolean, leaf.Boolean().has_value()) << key;
+    }
+    EXPECT_EQ("x", document.Lookup({"t"}).Text());
+    EXPECT_EQ(7.0, document.Lookup({"n"}).Number());
+    EXPECT_EQ(false, document.Lookup({"b"}).Boolean());
+}
+
+TEST(JsonTreeLeaf, IntegerTruncatesTowardZeroAndClamps) {
+    using Limits = std::numeric_limits<std::int64_t>;
+    const struct {
+        std::string number;
+        std::int64_t expected;
+    } cases[] = {
+        {"3.9", 3},
+        {"-3.9", -3},
+        {"-0.5", 0},
+        {"1700000000", 1700000000},
+        {"9007199254740993", 9007199254740992},  // read as a double first
+        {"9223372036854775807", Limits::max()},  // 2^63 as a double
+        {"-9223372036854775808", Limits::min()},
+        {"1e300", Limits::max()},
+        {"-1e300", Limits::min()},
+    };
+    for (const auto& [number, expected] : cases) {
+        EXPECT_EQ(expected, ParseOrFail(number).Integer()) << number;
+    }
+}
+
+}  // namespace
+}  // namespace tuvo
