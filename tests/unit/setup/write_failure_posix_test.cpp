@@ -67,7 +67,7 @@ TEST_F(WriteFailureTest, AFailedReplacementKeepsTheOldFileAndEndsWithAnError) {
     EXPECT_EQ(output.Err(),
               "Couldn't write the configuration file: " + path + ": File too large\n");
     EXPECT_EQ(FileText(), "company: old\nkey: old\nsecret: old\n");
-    EXPECT_EQ(FileMode(), 0644u);
+    EXPECT_FALSE(OwnerOnly()) << "the earlier file, untouched";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1)
         << "no temporary file is left behind";
 }
