@@ -7,13 +7,12 @@ screen, and check that the file written works for the commands that follow.
 """
 
 import os
-import re
 import stat
 
 import pexpect
 import pytest
 
-from harness import BANNER, TUVO_BIN
+from harness import BANNER, TUVO_BIN, golden, one_frame
 
 SIGNUP_SITE = "https://tuvo.io/signup"
 PASSWORD = "long enough pw"
@@ -104,36 +103,11 @@ def registering(email):
 
 
 def new_key_report(key, secret):
-    return (" " * 34 + "\nYour API Access keys have been generated!\n\n"
-            "================= API ACCESS KEY =================\n\n\n"
-            "Your access key is used to identify you to our REST\n"
-            "API and is the ID you use to manage using this CLI.\n\n"
-            "Each project will also get an API key specific to\n"
-            "that project that's only to be used for Plivex.\n\n"
-            "So use this for all your REST API calls only and use\n"
-            "the key pair in your project specific settings for \n"
-            "secured embeds.\n\n"
-            f"API Access Key: {key}\n\n\n"
-            "================ API PRIVATE KEY =================\n\n"
-            "Your private key is used to authenticate your API\n"
-            "requests and it will never be displayed again, so\n"
-            "please save it in a safe place! If you lose your \n"
-            "secret you will need to make a new API key pair.\n\n"
-            f"API Secret Key: {secret}\n\n")
+    return golden("new_key_report.txt", key=key, secret=secret)
 
 
 def wrote(path):
     return f"\nWrote configuration to: {path}\n\n"
-
-
-ANIMATION = re.compile(r"(Performing magic |Checking API access )\([-*]{10}\) "
-                       r"(?:\x08+(?:(?:Performing magic |Checking API access )\([-*]{10}\) )?)*")
-
-
-def one_frame(text):
-    """The screen with each progress animation shown as its first frame: how many frames a
-    request draws depends on how long it takes."""
-    return ANIMATION.sub(r"\1(*---------) ", text)
 
 
 def answers(*lines):

@@ -13,6 +13,7 @@
 #include "platform/text/display_width.hpp"
 #include "platform/text/style.hpp"
 #include "support/fakes.hpp"
+#include "support/golden.hpp"
 
 namespace tuvo {
 namespace {
@@ -24,16 +25,7 @@ class Output : public ::testing::Test {
 };
 
 TEST_F(Output, BannerIsThreeLinesOf61Columns) {
-    std::string expected;
-    expected += " ";
-    for (int i = 0; i < 59; ++i) expected += "\u2584";
-    expected += " \n";
-    expected +=
-        "\u2590\u2591\u2591 Tuvo IO \u2591\u2591 Community development platform CLI v 1.0.2 "
-        "\u2591\u2591\u258c\n";
-    expected += " ";
-    for (int i = 0; i < 59; ++i) expected += "\u2580";
-    expected += " \n";
+    const std::string expected = testing::Golden("banner.txt");
     EXPECT_EQ(expected, BannerText());
 
     for (std::size_t at = 0, end; (end = expected.find('\n', at)) != std::string::npos;
