@@ -65,7 +65,7 @@ ApiResult RunOnWorker(Work work) {
 }
 
 std::string IndicatorPrefix(std::string_view text) {
-    return Styled(text, {style::bold, style::brightCyan});
+    return Styled(text, {style::kBold, style::kBrightCyan});
 }
 
 // Overwrites the indicator's line with blanks, leaving the cursor after them.
@@ -181,10 +181,10 @@ bool TestConnection(const std::string& company, const std::string& key, const st
 std::string ConnectionReportText(const ApiResult& result) {
     if (result.Success) {
         return Styled("API Authentication Success!" + std::string(18, ' '),
-                      {style::bold, style::brightCyan}) +
+                      {style::kBold, style::kBrightCyan}) +
                "\n\nIt looks like you are ready to go!\n";
     }
-    return Styled("ERROR: ", {style::red}) + result.Message +
+    return Styled("ERROR: ", {style::kRed}) + result.Message +
            "\n\n\nCheck your internet connection or reconfigure your API keys\n\n";
 }
 

@@ -27,7 +27,7 @@ void ConfirmOverwrite() {
     PrintLine(
         Styled("A configuration file already exists continuing \nwill overwrite your "
                "existing configuration.",
-               {style::bold, style::red}));
+               {style::kBold, style::kRed}));
     PrintLine("");
     if (!AskYesNo("Do you wish to continue? ")) Exit(0);
 }

@@ -65,7 +65,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> FindConfigFile(const std::string& directory, std::string_view base) {
-    for (const std::string_view extension : configExtensions) {
+    for (const std::string_view extension : kConfigExtensions) {
         std::string candidate = directory;
         if (!candidate.empty() && candidate.back() != '/') candidate += '/';
         candidate.append(base).append(".").append(extension);

@@ -8,8 +8,8 @@
 namespace tuvo {
 
 // The extensions a configuration file may have, in search order.
-inline constexpr std::string_view configExtensions[] = {"json",       "toml",  "yaml", "yml",
-                                                        "properties", "props", "prop", "hcl"};
+inline constexpr std::string_view kConfigExtensions[] = {"json",       "toml",  "yaml", "yml",
+                                                         "properties", "props", "prop", "hcl"};
 
 // The first file named base + "." + extension (in the order above) that exists in the directory.
 std::optional<std::string> FindConfigFile(const std::string& directory, std::string_view base);

@@ -171,7 +171,7 @@ TEST(RenderTable, HeaderWiderThanTheLimitWrapsAndCentresEachLine) {
 // Colour sequences inside a cell take no columns, so a highlighted mark keeps the borders straight.
 TEST(RenderTable, ColourSequencesTakeNoRoom) {
     SetColorEnabled(true);
-    const std::string highlighted = Styled("hi", {style::brightCyan});
+    const std::string highlighted = Styled("hi", {style::kBrightCyan});
     SetColorEnabled(false);
     EXPECT_EQ(Lines({
                   "+-------+",
