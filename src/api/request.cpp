@@ -11,6 +11,7 @@
 #include "platform/core/io.hpp"
 #include "platform/http/url.hpp"
 #include "platform/term/progress.hpp"
+#include "platform/text/printable.hpp"
 #include "platform/text/style.hpp"
 #include "util/hmac.hpp"
 #include "util/output.hpp"
@@ -203,7 +204,8 @@ std::string ConnectionReportText(const ApiResult& result) {
                       {style::bold, style::brightCyan}) +
                "\n\nIt looks like you are ready to go!\n";
     }
-    return Styled("ERROR: ", {style::red}) + result.Message +
+    // The message comes from the service; like every error shown, it must not drive the terminal.
+    return Styled("ERROR: ", {style::red}) + Printable(result.Message, LineFeeds::Keep) +
            "\n\n\nCheck your internet connection or reconfigure your API keys\n\n";
 }
 
