@@ -13,8 +13,8 @@ namespace {
 
 // A character whose upper case is several characters, where the simple mapping has only one.
 struct FullUpperCase {
-    char32_t codepoint;
-    std::array<char32_t, 3> upper;  // unused places are 0
+    std::int32_t codepoint;
+    std::array<std::int32_t, 3> upper;  // unused places are 0
 };
 
 constexpr FullUpperCase kFullUpperCases[] = {
@@ -27,21 +27,17 @@ static_assert(std::is_sorted(std::begin(kFullUpperCases), std::end(kFullUpperCas
                              }));
 
 const FullUpperCase* FindFullUpperCase(std::int32_t codepoint) {
-    const auto* found = std::lower_bound(std::begin(kFullUpperCases), std::end(kFullUpperCases),
-                                         codepoint, [](const FullUpperCase& entry, std::int32_t c) {
-                                             return static_cast<std::int32_t>(entry.codepoint) < c;
-                                         });
-    if (found == std::end(kFullUpperCases) ||
-        static_cast<std::int32_t>(found->codepoint) != codepoint) {
-        return nullptr;
-    }
+    const auto* found = std::lower_bound(
+        std::begin(kFullUpperCases), std::end(kFullUpperCases), codepoint,
+        [](const FullUpperCase& entry, std::int32_t c) { return entry.codepoint < c; });
+    if (found == std::end(kFullUpperCases) || found->codepoint != codepoint) return nullptr;
     return found;
 }
 
 void AppendUpper(std::string& out, std::int32_t codepoint) {
     if (const FullUpperCase* full = FindFullUpperCase(codepoint)) {
-        for (const char32_t c : full->upper) {
-            if (c != 0) AppendUtf8(out, static_cast<std::int32_t>(c));
+        for (const std::int32_t c : full->upper) {
+            if (c != 0) AppendUtf8(out, c);
         }
         return;
     }
