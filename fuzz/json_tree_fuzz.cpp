@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
+#include "platform/core/utf8.hpp"
 #include "platform/net/json_tree.hpp"
 
 namespace {
@@ -25,9 +26,21 @@ std::vector<std::string_view> SplitAtDots(std::string_view path) {
     }
 }
 
+bool IsUtf8(std::string_view text) {
+    while (!text.empty()) {
+        const tuvo::Utf8Step step = tuvo::DecodeUtf8(text);
+        if (!step.valid()) return false;
+        text.remove_prefix(step.size);
+    }
+    return true;
+}
+
 void CheckLeafReads(const JsonTree& node) {
     const JsonTree::Kind kind = node.kind();
-    FUZZ_CHECK(node.Text().has_value() == (kind == JsonTree::Kind::Text));
+    const auto text = node.Text();
+    FUZZ_CHECK(text.has_value() == (kind == JsonTree::Kind::Text));
+    // Bad bytes and lone surrogates in the input read as U+FFFD: a text is always valid UTF-8.
+    if (text) FUZZ_CHECK(IsUtf8(*text));
     FUZZ_CHECK(node.Boolean().has_value() == (kind == JsonTree::Kind::Boolean));
     const auto number = node.Number();
     const auto integer = node.Integer();
@@ -50,6 +63,7 @@ void Walk(const JsonTree& node) {
     if (kind != JsonTree::Kind::Object) FUZZ_CHECK(members.empty());
     if (kind == JsonTree::Kind::Object) FUZZ_CHECK(children.size() == members.size());
     for (const auto& [name, value] : members) {
+        FUZZ_CHECK(IsUtf8(name));
         FUZZ_CHECK(node.Exists({name}) == value.HasValue());
     }
     for (const JsonTree& child : children) Walk(child);

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pytest python3-pexpect libnss-wrapper openssl
   clang-14 libclang-rt-14-dev hyperfine wrk curl time
+  unicode-data  # SpecialCasing.txt, for scripts/gen-upper-case-table.py
 )
 
 missing=()

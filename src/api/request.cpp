@@ -10,6 +10,7 @@
 #include "platform/net/url.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/term/progress.hpp"
+#include "platform/text/printable.hpp"
 #include "platform/text/style.hpp"
 #include "util/hmac.hpp"
 #include "util/output.hpp"
@@ -184,7 +185,8 @@ std::string ConnectionReportText(const ApiResult& result) {
                       {style::kBold, style::kBrightCyan}) +
                "\n\nIt looks like you are ready to go!\n";
     }
-    return Styled("ERROR: ", {style::kRed}) + result.Message +
+    // The message comes from the service; like every error shown, it must not drive the terminal.
+    return Styled("ERROR: ", {style::kRed}) + Printable(result.Message, LineFeeds::Keep) +
            "\n\n\nCheck your internet connection or reconfigure your API keys\n\n";
 }
 

@@ -4,19 +4,22 @@
 #include <iomanip>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 namespace tuvo {
 namespace {
 
-std::string FormatLocal(std::int64_t epochSeconds, const char* format) {
+std::optional<std::tm> LocalCalendar(std::int64_t epochSeconds) {
     std::tm local{};
     const bool representable = epochSeconds >= std::numeric_limits<std::time_t>::min() &&
                                epochSeconds <= std::numeric_limits<std::time_t>::max();
     const std::time_t time = static_cast<std::time_t>(epochSeconds);
-    if (!representable || localtime_r(&time, &local) == nullptr) {
-        return std::to_string(epochSeconds);
-    }
+    if (!representable || localtime_r(&time, &local) == nullptr) return std::nullopt;
+    return local;
+}
+
+std::string Put(const std::tm& local, const char* format) {
     // The classic locale keeps the English day and month names whatever the user's locale is.
     std::ostringstream text;
     text.imbue(std::locale::classic());
@@ -24,14 +27,26 @@ std::string FormatLocal(std::int64_t epochSeconds, const char* format) {
     return text.str();
 }
 
+// At least four digits, so that the year 997 shows as 0997 (and the year -5 as -0005).
+std::string Year(const std::tm& local) {
+    const std::int64_t year = std::int64_t{local.tm_year} + 1900;
+    std::string digits = std::to_string(year < 0 ? -year : year);
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    return year < 0 ? "-" + digits : digits;
+}
+
 }  // namespace
 
 std::string LocalDate(std::int64_t epochSeconds) {
-    return FormatLocal(epochSeconds, "%Y-%m-%d");
+    const auto local = LocalCalendar(epochSeconds);
+    if (!local) return std::to_string(epochSeconds);
+    return Year(*local) + Put(*local, "-%m-%d");
 }
 
 std::string LocalDateTime(std::int64_t epochSeconds) {
-    return FormatLocal(epochSeconds, "%a %b %e %H:%M:%S %Z %Y");
+    const auto local = LocalCalendar(epochSeconds);
+    if (!local) return std::to_string(epochSeconds);
+    return Put(*local, "%a %b %e %H:%M:%S %Z ") + Year(*local);
 }
 
 }  // namespace tuvo

@@ -253,9 +253,16 @@ INTERRUPTIONS = [
 ]
 
 
+HIDDEN_QUESTIONS = {"Secret Key: ", "Password: "}
+
+
+# Ctrl+D ends a question also when something is already typed.
+@pytest.mark.parametrize("typed, key", [("", "\x03"), ("ab", "\x04")],
+                         ids=["ctrl-c", "ctrl-d after typing"])
 @pytest.mark.parametrize("answered, question", INTERRUPTIONS,
                          ids=["new account", "menu", "secret key", "password", "code"])
-def test_ctrl_c_at_a_question_ends_quietly_and_restores_the_terminal(client, answered, question):
+def test_ctrl_c_or_ctrl_d_at_a_question_ends_quietly_and_restores_the_terminal(
+        client, answered, question, typed, key):
     # A shell around the program reads the terminal settings before and after it.
     shell = pexpect.spawn(
         "/bin/sh", ["-c", 'stty -g; "$0"; echo "status=$?"; stty -g', TUVO_BIN],
@@ -267,9 +274,10 @@ def test_ctrl_c_at_a_question_ends_quietly_and_restores_the_terminal(client, ans
         shell.expect_exact(prompt)
         shell.send(answer + "\r")
     shell.expect_exact(question)
-    shell.send("\x03")
+    shell.send(typed + key)
     shell.expect(r"status=(\d+)\r\n(\S+)\r\n")
-    assert shell.before == "\r\n", "nothing is printed after the interrupted question"
+    echo = "" if question in HIDDEN_QUESTIONS else typed
+    assert shell.before == echo + "\r\n", "nothing is printed after the interrupted question"
     assert shell.match.group(1) == "0"
     assert shell.match.group(2) == before
     shell.expect(pexpect.EOF)

@@ -4,6 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/net/string_repair.hpp"
+
 namespace tuvo {
 namespace {
 
@@ -66,8 +68,10 @@ std::optional<JsonTree> JsonTree::Parse(std::string_view text) {
         }
         return true;
     };
+    // A reply with a bad byte or a lone surrogate in a text still reads, with U+FFFD in its place.
+    const std::optional<std::string> repaired = RepairJsonStrings(text);
     try {
-        return Own(json::parse(text, refuseDeepNesting));
+        return Own(json::parse(repaired ? std::string_view(*repaired) : text, refuseDeepNesting));
     } catch (const json::exception&) {
         return std::nullopt;
     } catch (const TooDeep&) {

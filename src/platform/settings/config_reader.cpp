@@ -70,7 +70,7 @@ std::optional<std::string> FindConfigFile(const std::string& directory, std::str
         if (!candidate.empty() && candidate.back() != '/') candidate += '/';
         candidate.append(base).append(".").append(extension);
         struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0) return candidate;
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return candidate;
     }
     return std::nullopt;
 }

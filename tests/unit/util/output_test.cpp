@@ -46,6 +46,8 @@ TEST_F(Output, TitleCentresTheUpperCasedTextInARulerOf60Columns) {
         {"Setup Wizard", std::string(23, '=') + " SETUP WIZARD " + std::string(23, '=')},
         {"Account login", std::string(22, '=') + " ACCOUNT LOGIN " + std::string(23, '=')},
         {"caf\u00e9", std::string(27, '=') + " CAF\u00c9 " + std::string(27, '=')},
+        // Upper-casing lengthens the text, and the ruler follows.
+        {"Stra\u00dfe", std::string(25, '=') + " STRASSE " + std::string(26, '=')},
         {"\u65e5\u672c", std::string(27, '=') + " \u65e5\u672c " + std::string(27, '=')},
         {std::string(56, 'a'), "= " + std::string(56, 'A') + " ="},  // 58 columns
         {std::string(57, 'a'), " " + std::string(57, 'A') + " ="},   // 59 columns
