@@ -1,23 +1,13 @@
 #include "cmd/local_time.hpp"
 
-#include <ctime>
 #include <iomanip>
-#include <limits>
 #include <locale>
-#include <optional>
 #include <sstream>
+
+#include "platform/os/local_calendar.hpp"
 
 namespace tuvo {
 namespace {
-
-std::optional<std::tm> LocalCalendar(std::int64_t epochSeconds) {
-    std::tm local{};
-    const bool representable = epochSeconds >= std::numeric_limits<std::time_t>::min() &&
-                               epochSeconds <= std::numeric_limits<std::time_t>::max();
-    const std::time_t time = static_cast<std::time_t>(epochSeconds);
-    if (!representable || localtime_r(&time, &local) == nullptr) return std::nullopt;
-    return local;
-}
 
 std::string Put(const std::tm& local, const char* format) {
     // The classic locale keeps the English day and month names whatever the user's locale is.
