@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "platform/core/utf8.hpp"
 #include "platform/net/json_tree.hpp"
+#include "utf8_check.hpp"
 
 namespace {
 
@@ -24,15 +24,6 @@ std::vector<std::string_view> SplitAtDots(std::string_view path) {
         if (dot == std::string_view::npos) return keys;
         path.remove_prefix(dot + 1);
     }
-}
-
-bool IsUtf8(std::string_view text) {
-    while (!text.empty()) {
-        const tuvo::Utf8Step step = tuvo::DecodeUtf8(text);
-        if (!step.valid()) return false;
-        text.remove_prefix(step.size);
-    }
-    return true;
 }
 
 void CheckLeafReads(const JsonTree& node) {
