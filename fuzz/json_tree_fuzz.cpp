@@ -10,6 +10,7 @@
 
 #include "fuzz_check.hpp"
 #include "platform/net/json_tree.hpp"
+#include "utf8_check.hpp"
 
 namespace {
 
@@ -27,7 +28,10 @@ std::vector<std::string_view> SplitAtDots(std::string_view path) {
 
 void CheckLeafReads(const JsonTree& node) {
     const JsonTree::Kind kind = node.kind();
-    FUZZ_CHECK(node.Text().has_value() == (kind == JsonTree::Kind::Text));
+    const auto text = node.Text();
+    FUZZ_CHECK(text.has_value() == (kind == JsonTree::Kind::Text));
+    // Bad bytes and lone surrogates in the input read as U+FFFD: a text is always valid UTF-8.
+    if (text) FUZZ_CHECK(IsUtf8(*text));
     FUZZ_CHECK(node.Boolean().has_value() == (kind == JsonTree::Kind::Boolean));
     const auto number = node.Number();
     const auto integer = node.Integer();
@@ -50,6 +54,7 @@ void Walk(const JsonTree& node) {
     if (kind != JsonTree::Kind::Object) FUZZ_CHECK(members.empty());
     if (kind == JsonTree::Kind::Object) FUZZ_CHECK(children.size() == members.size());
     for (const auto& [name, value] : members) {
+        FUZZ_CHECK(IsUtf8(name));
         FUZZ_CHECK(node.Exists({name}) == value.HasValue());
     }
     for (const JsonTree& child : children) Walk(child);

@@ -9,22 +9,9 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "platform/core/utf8.hpp"
 #include "platform/settings/config_reader.hpp"
+#include "utf8_check.hpp"
 #include "util/config_file.hpp"
-
-namespace {
-
-bool IsUtf8(std::string_view text) {
-    while (!text.empty()) {
-        const tuvo::Utf8Step step = tuvo::DecodeUtf8(text);
-        if (!step.valid()) return false;
-        text.remove_prefix(step.size);
-    }
-    return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pytest python3-pexpect libnss-wrapper openssl
   clang-14 libclang-rt-14-dev hyperfine wrk curl time
+  unicode-data  # SpecialCasing.txt, for scripts/gen-upper-case-table.py
   dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine
 )
 

@@ -18,9 +18,7 @@ for preset in dev asan; do
   ctest --preset "$preset"
 done
 
-if [ -f fuzz/CMakeLists.txt ]; then
-  echo "==> fuzz: short bounded run of every target"
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz
-  TUVO_FUZZ_SEED="${TUVO_FUZZ_SEED:-1}" ./scripts/fuzz.sh "${TUVO_FUZZ_SECONDS:-20}"
-fi
+echo "==> fuzz: short bounded run of every target"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+TUVO_FUZZ_SEED="${TUVO_FUZZ_SEED:-1}" ./scripts/fuzz.sh "${TUVO_FUZZ_SECONDS:-20}"

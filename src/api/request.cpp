@@ -10,6 +10,7 @@
 #include "platform/net/url.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/term/progress.hpp"
+#include "platform/text/printable.hpp"
 #include "platform/text/style.hpp"
 #include "util/hmac.hpp"
 #include "util/output.hpp"
@@ -65,7 +66,7 @@ ApiResult RunOnWorker(Work work) {
 }
 
 std::string IndicatorPrefix(std::string_view text) {
-    return Styled(text, {style::bold, style::brightCyan});
+    return Styled(text, {style::kBold, style::kBrightCyan});
 }
 
 // Overwrites the indicator's line with blanks, leaving the cursor after them.
@@ -181,10 +182,11 @@ bool TestConnection(const std::string& company, const std::string& key, const st
 std::string ConnectionReportText(const ApiResult& result) {
     if (result.Success) {
         return Styled("API Authentication Success!" + std::string(18, ' '),
-                      {style::bold, style::brightCyan}) +
+                      {style::kBold, style::kBrightCyan}) +
                "\n\nIt looks like you are ready to go!\n";
     }
-    return Styled("ERROR: ", {style::red}) + result.Message +
+    // The message comes from the service; like every error shown, it must not drive the terminal.
+    return Styled("ERROR: ", {style::kRed}) + Printable(result.Message, LineFeeds::Keep) +
            "\n\n\nCheck your internet connection or reconfigure your API keys\n\n";
 }
 

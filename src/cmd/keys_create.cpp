@@ -11,7 +11,7 @@
 namespace tuvo {
 namespace {
 
-constexpr std::string_view accessKeyText =
+constexpr std::string_view kAccessKeyText =
     "\nYour access key is used to identify you to our REST\n"
     "API and is the ID you use to manage using this CLI.\n\n"
     "Each project will also get an API key specific to\n"
@@ -20,14 +20,14 @@ constexpr std::string_view accessKeyText =
     "the key pair in your project specific settings for \n"
     "secured embeds.\n";
 
-constexpr std::string_view privateKeyText =
+constexpr std::string_view kPrivateKeyText =
     "\nYour private key is used to authenticate your API\n"
     "requests and it will never be displayed again, so\n"
     "please save it in a safe place! If you lose your \n"
     "secret you will need to make a new API key pair.\n";
 
 std::string Bold(std::string_view text) {
-    return Styled(text, {style::bold});
+    return Styled(text, {style::kBold});
 }
 
 std::string JoinWithBlanks(const cli::Args& words) {
@@ -62,10 +62,10 @@ std::string NewKeyReport(const std::string& key, const std::string& secret) {
     return std::string(indicator_blanks::kNewKeyReport, ' ') + "\n" +    //
            Bold("Your API Access keys have been generated!") + "\n\n" +  //
            "================= " + Bold("API ACCESS KEY") + " =================\n\n" +
-           std::string(accessKeyText) + "\n" +                          //
+           std::string(kAccessKeyText) + "\n" +                         //
            "API Access Key: " + Highlight(Printable(key)) + "\n\n\n" +  //
            "================ " + Bold("API PRIVATE KEY") + " =================\n" +
-           std::string(privateKeyText) + "\n" +  //
+           std::string(kPrivateKeyText) + "\n" +  //
            "API Secret Key: " + Highlight(Printable(secret)) + "\n\n";
 }
 

@@ -11,7 +11,7 @@
 namespace tuvo {
 namespace {
 
-constexpr std::string_view deleteLongDesc =
+constexpr std::string_view kDeleteLongDesc =
     "So you don't need one of your API keys anymore?\n\n"
     "Well you are in luck! If you act now not only can you delete \n"
     "your API key using this command but you'll also get the warm \n"
@@ -30,7 +30,7 @@ void DeleteHandler(const cli::Args& args) {
         key = *answer.value;
     }
     if (key == settings().Get("key")) {
-        out() << currentKeyRefusal << "\n";
+        out() << kCurrentKeyRefusal << "\n";
         return;
     }
     Key_Delete(key);
@@ -40,7 +40,7 @@ void DeleteHandler(const cli::Args& args) {
 
 }  // namespace
 
-const std::string_view currentKeyRefusal =
+const std::string_view kCurrentKeyRefusal =
     "\nOk so you are trying to delete the API key you are currently using. \n"
     "Sorry but I cannot allow that. You need to create a new API key, update \n"
     "your CLI config (at ~/.tuvo-io.yaml) to use that key if you want to \n"
@@ -50,6 +50,6 @@ const std::string_view currentKeyRefusal =
     "Sincererly,\nThe CLI\n";
 
 const cli::CommandRecord deleteCmd{"delete [api key to delete]", "Deletes an API key",
-                                   deleteLongDesc, DeleteHandler};
+                                   kDeleteLongDesc, DeleteHandler};
 
 }  // namespace tuvo

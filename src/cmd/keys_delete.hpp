@@ -9,6 +9,6 @@ namespace tuvo {
 extern const cli::CommandRecord deleteCmd;
 
 // Printed instead of deleting the key that the configuration itself uses.
-extern const std::string_view currentKeyRefusal;
+extern const std::string_view kCurrentKeyRefusal;
 
 }  // namespace tuvo

@@ -1,47 +1,51 @@
 #include "cmd/local_time.hpp"
 
-#include <array>
-#include <string_view>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
-#include "platform/os/time_zone.hpp"
+#include "platform/os/local_calendar.hpp"
 
 namespace tuvo {
 namespace {
 
-// Always in English, whatever the user's locale is.
-constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed",
-                                                       "Thu", "Fri", "Sat"};
-constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// The number filled on the left with `fill` to at least `width` characters.
-std::string Padded(int number, std::size_t width, char fill) {
-    std::string digits = std::to_string(number);
-    if (digits.size() < width) digits.insert(0, width - digits.size(), fill);
-    return digits;
+std::string Put(const std::tm& local, const char* format) {
+    // The classic locale keeps the English day and month names whatever the user's locale is.
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::put_time(&local, format);
+    return text.str();
 }
 
-std::string Year(const std::tm& calendar) {
-    return std::to_string(calendar.tm_year + 1900);
+// At least four digits, so that the year 997 shows as 0997 (and the year -5 as -0005).
+std::string Year(const std::tm& local) {
+    const std::int64_t year = std::int64_t{local.tm_year} + 1900;
+    std::string digits = std::to_string(year < 0 ? -year : year);
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    return year < 0 ? "-" + digits : digits;
+}
+
+// Padded with a blank to two places, as in "Mar  5".
+std::string DayOfMonth(const std::tm& local) {
+    std::string day = std::to_string(local.tm_mday);
+    return day.size() < 2 ? " " + day : day;
 }
 
 }  // namespace
 
 std::string LocalDate(std::int64_t epochSeconds) {
-    const std::optional<LocalTime> local = ToLocalTime(epochSeconds);
+    const auto local = LocalCalendar(epochSeconds);
     if (!local) return std::to_string(epochSeconds);
-    const std::tm& day = local->calendar;
-    return Year(day) + "-" + Padded(day.tm_mon + 1, 2, '0') + "-" + Padded(day.tm_mday, 2, '0');
+    return Year(*local) + Put(*local, "-%m-%d");
 }
 
 std::string LocalDateTime(std::int64_t epochSeconds) {
-    const std::optional<LocalTime> local = ToLocalTime(epochSeconds);
+    const auto local = LocalCalendar(epochSeconds);
     if (!local) return std::to_string(epochSeconds);
-    const std::tm& moment = local->calendar;
-    return std::string(kWeekdays[moment.tm_wday]) + " " + std::string(kMonths[moment.tm_mon]) +
-           " " + Padded(moment.tm_mday, 2, ' ') + " " + Padded(moment.tm_hour, 2, '0') + ":" +
-           Padded(moment.tm_min, 2, '0') + ":" + Padded(moment.tm_sec, 2, '0') + " " + local->zone +
-           " " + Year(moment);
+    // Only conversions that every C library knows: Windows' has no %e, and its %Z is the
+    // calendar's business.
+    return Put(*local, "%a %b ") + DayOfMonth(*local) + Put(*local, " %H:%M:%S ") +
+           LocalZoneName(*local) + " " + Year(*local);
 }
 
 }  // namespace tuvo

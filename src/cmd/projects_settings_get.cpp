@@ -17,7 +17,7 @@ void ShowOneSetting(const std::string& project, const std::string& name) {
 
 void GetHandler(const cli::Args& args) {
     if (args.empty()) {
-        Error(missingProjectMessage);
+        Error(kMissingProjectMessage);
     } else if (args.size() == 1) {
         print_all_project_settings(args[0], Project_Settings_Get(args[0]));
     } else {

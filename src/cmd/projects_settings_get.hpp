@@ -9,7 +9,7 @@ namespace tuvo {
 extern const cli::CommandRecord projectsSettingsGetCmd;
 
 // The error shown when a settings command is given no project.
-inline constexpr std::string_view missingProjectMessage =
+inline constexpr std::string_view kMissingProjectMessage =
     "Oops: You must specify a project. Use --help to see usage info";
 
 }  // namespace tuvo

@@ -12,15 +12,15 @@ namespace tuvo {
 namespace {
 
 // What is missing, by the number of arguments given: project, setting, value.
-constexpr std::array<std::string_view, 3> missingArgumentMessages = {
-    missingProjectMessage,
+constexpr std::array<std::string_view, 3> kMissingArgumentMessages = {
+    kMissingProjectMessage,
     "Oops: You must specify a setting to set. Use --help to see usage info",
     "Oops: You must specify a value. Use --help to see usage info",
 };
 
 void SetHandler(const cli::Args& args) {
-    if (args.size() < missingArgumentMessages.size()) {
-        Error(missingArgumentMessages[args.size()]);
+    if (args.size() < kMissingArgumentMessages.size()) {
+        Error(kMissingArgumentMessages[args.size()]);
         return;
     }
     const std::string& project = args[0];

@@ -37,14 +37,14 @@ constexpr JoinedText<Size> Join(std::initializer_list<std::string_view> parts) {
     return joined;
 }
 
-constexpr std::string_view rootLongHead =
+constexpr std::string_view kRootLongHead =
     "This CLI is used to manage your IO account, create and manage new\n"
     "projects, as well as manage your authentication credentials.\n"
     "\n"
     "If you have any questions you can check out ";
-constexpr std::string_view rootLongTail = "\nfor some more information on the CLI";
-constexpr auto rootLong = Join<rootLongHead.size() + help_site_url.size() + rootLongTail.size()>(
-    {rootLongHead, help_site_url, rootLongTail});
+constexpr std::string_view kRootLongTail = "\nfor some more information on the CLI";
+constexpr auto kRootLong = Join<kRootLongHead.size() + help_site_url.size() + kRootLongTail.size()>(
+    {kRootLongHead, help_site_url, kRootLongTail});
 
 // Shown instead of anything else when the program is started from the desktop, whose console
 // window closes as the program ends: the wait leaves time to read it.
@@ -78,7 +78,7 @@ struct Tree {
 }  // namespace
 
 const cli::CommandRecord RootCmd{"tuvo", "Use the Tuvo.IO cli to manage your IO account",
-                                 rootLong.View()};
+                                 kRootLong.View()};
 
 std::string CfgFile;
 

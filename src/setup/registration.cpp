@@ -15,7 +15,7 @@ namespace tuvo {
 namespace {
 
 // The service's reason for an organisation name that is already in use.
-constexpr std::string_view nameTaken = "username_taken";
+constexpr std::string_view kNameTaken = "username_taken";
 
 }  // namespace
 
@@ -90,7 +90,7 @@ SignupOutcome SignupError(const std::string& code, std::string company, const st
     SignupOutcome outcome{std::move(failed), std::move(company)};
     // A loop rather than mutual recursion, so any number of taken names costs no stack.
     while (!outcome.reply.Success) {
-        if (outcome.reply.Message != nameTaken) {
+        if (outcome.reply.Message != kNameTaken) {
             Error(outcome.reply.Message);
             Exit(0);
         }

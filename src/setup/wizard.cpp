@@ -17,7 +17,7 @@ void ConfirmOverwrite() {
     PrintLine(
         Styled("A configuration file already exists continuing \nwill overwrite your "
                "existing configuration.",
-               {style::bold, style::red}));
+               {style::kBold, style::kRed}));
     PrintLine("");
     if (!AskYesNo("Do you wish to continue? ")) Exit(0);
 }
@@ -28,7 +28,8 @@ void Setup(std::string path) {
     if (path.empty()) path = DefaultConfig();
     TitleArt();
     Title("Setup Wizard");
-    if (LookUpPath(path) == PathLookUp::Found) {
+    if (const PathLookUp found = LookUpPath(path);
+        found == PathLookUp::File || found == PathLookUp::NotAFile) {
         ConfirmOverwrite();
     } else {
         PrintLine("No Tuvo IO config exists at:");

@@ -118,12 +118,12 @@ std::int64_t NanosecondsSinceEpoch(std::chrono::system_clock::time_point time) {
 }  // namespace
 
 std::string BannerText() {
-    constexpr std::string_view shade = "\u2591\u2591";
+    constexpr std::string_view kShade = "\u2591\u2591";
     std::string banner;
     banner.append(" ").append(Repeat("\u2584", 59)).append(" \n");
-    banner.append("\u2590").append(shade).append(" Tuvo IO ").append(shade);
+    banner.append("\u2590").append(kShade).append(" Tuvo IO ").append(kShade);
     banner.append(" Community development platform CLI v ").append(version).append(" ");
-    banner.append(shade).append("\u258C\n");
+    banner.append(kShade).append("\u258C\n");
     banner.append(" ").append(Repeat("\u2580", 59)).append(" \n");
     return banner;
 }
@@ -135,12 +135,12 @@ std::string TitleText(std::string_view text) {
     const std::size_t right = gap >= 1 ? static_cast<std::size_t>(gap) - left : 0;
     std::string ruler(left, '=');
     ruler.append(" ").append(title).append(" ").append(right, '=');
-    return BetweenEmptyLines(Styled(ruler, {style::bold}));
+    return BetweenEmptyLines(Styled(ruler, {style::kBold}));
 }
 
 std::string ErrorText(std::string_view text) {
     // Error texts often carry a message from the service; they must not drive the terminal.
-    return BetweenEmptyLines(Styled(Printable(text, LineFeeds::Keep), {style::brightRed}));
+    return BetweenEmptyLines(Styled(Printable(text, LineFeeds::Keep), {style::kBrightRed}));
 }
 
 std::string ParagraphText(std::string_view text) {
@@ -189,7 +189,7 @@ void Paragraph(std::string_view text) {
 }
 
 std::string Highlight(std::string_view text) {
-    return Styled(text, {style::brightCyan});
+    return Styled(text, {style::kBrightCyan});
 }
 
 std::string SecsToReadable(std::int64_t seconds) {

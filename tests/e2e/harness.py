@@ -8,6 +8,7 @@ the caller but the variables a test or another fixture asks for.
 
 import glob
 import os
+import re
 import subprocess
 from dataclasses import dataclass
 from pathlib import Path
@@ -20,13 +21,29 @@ BUILD_DIR = Path(os.environ.get("TUVO_BUILD_DIR", SOURCE_DIR / "build" / "dev"))
 TUVO_BIN = os.environ.get("TUVO_BIN", str(BUILD_DIR / "tuvo"))
 TUVO_SERVER_BIN = os.environ.get("TUVO_SERVER_BIN", str(BUILD_DIR / "server" / "tuvo-server"))
 
+GOLDEN_DIR = SOURCE_DIR / "tests" / "golden"
+
+
+def golden(name, **fields):
+    """A screen shared with the unit tests, with each {field} filled in."""
+    text = (GOLDEN_DIR / name).read_text(encoding="utf-8")
+    for field, value in fields.items():
+        text = text.replace("{" + field + "}", value)
+    return text
+
+
 # The banner that heads every help page, each line ending in a line feed.
-BANNER = (
-    " " + "\u2584" * 59 + " \n"
-    "\u2590\u2591\u2591 Tuvo IO \u2591\u2591 Community development platform CLI v 1.0.2 "
-    "\u2591\u2591\u258c\n"
-    " " + "\u2580" * 59 + " \n"
-)
+BANNER = golden("banner.txt")
+
+# Each progress animation shown as its first frame: how many frames a request draws depends on
+# how long it takes.
+_ANIMATION = re.compile(r"(Performing magic |Checking API access )\([-*]{10}\) "
+                        r"(?:\x08+(?:(?:Performing magic |Checking API access )\([-*]{10}\) )?)*")
+
+
+def one_frame(text):
+    return _ANIMATION.sub(r"\1(*---------) ", text)
+
 
 # Sanitizer settings that must hold with nss_wrapper preloaded ahead of the ASan runtime.
 SANITIZER_DEFAULTS = {"ASAN_OPTIONS": "verify_asan_link_order=0"}

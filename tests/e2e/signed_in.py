@@ -4,25 +4,17 @@
 holds the account's company and first key pair, with the service's authority trusted.
 """
 
-import re
-
 import pytest
 
-from harness import BANNER
+from harness import BANNER, one_frame
 
 # What the request runner leaves on the line around a request that answers within one frame.
 MAGIC = "Performing magic (*---------) \r" + " " * 42
 
-# A slower request shows more frames, each drawn after backspacing over the one before.
-_INDICATOR = re.compile(
-    r"Performing magic \([-*]{10}\) (?:\x08{30}Performing magic \([-*]{10}\) )*\r {42}"
-)
-
-
 def screen(stdout):
-    """The output with every indicator run written as the one-frame form, so goldens hold MAGIC
+    """The output with every indicator run written as its first frame, so goldens hold MAGIC
     wherever a request was made, however long it took."""
-    return _INDICATOR.sub(lambda _: MAGIC, stdout)
+    return one_frame(stdout)
 
 
 def configure(tuvo, service, account):

@@ -6,6 +6,7 @@ import time
 
 import pytest
 
+from harness import golden
 from signed_in import (  # noqa: F401 (signed_in is a fixture)
     MAGIC,
     command_usage,
@@ -17,36 +18,7 @@ from signed_in import (  # noqa: F401 (signed_in is a fixture)
 
 
 def new_key_report(key, secret):
-    return (
-        " " * 34 + "\n"
-        "Your API Access keys have been generated!\n"
-        "\n"
-        "================= API ACCESS KEY =================\n"
-        "\n"
-        "\n"
-        "Your access key is used to identify you to our REST\n"
-        "API and is the ID you use to manage using this CLI.\n"
-        "\n"
-        "Each project will also get an API key specific to\n"
-        "that project that's only to be used for Plivex.\n"
-        "\n"
-        "So use this for all your REST API calls only and use\n"
-        "the key pair in your project specific settings for \n"
-        "secured embeds.\n"
-        "\n"
-        f"API Access Key: {key}\n"
-        "\n"
-        "\n"
-        "================ API PRIVATE KEY =================\n"
-        "\n"
-        "Your private key is used to authenticate your API\n"
-        "requests and it will never be displayed again, so\n"
-        "please save it in a safe place! If you lose your \n"
-        "secret you will need to make a new API key pair.\n"
-        "\n"
-        f"API Secret Key: {secret}\n"
-        "\n"
-    )
+    return golden("new_key_report.txt", key=key, secret=secret)
 
 
 REFUSAL = (

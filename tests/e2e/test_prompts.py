@@ -68,8 +68,6 @@ EDITING_CASES = [
     ("Backspace as Ctrl+H", b"abx\x08c\r", "abc", b"Name: abx\x1b[1D\x1b[Jc\r\n"),
     ("Delete", b"xabc" + HOME + DELETE + b"\r", "abc",
      b"Name: xabc\x1b[4D\x1b[Jabc\x1b[3D\x1b[3C\r\n"),
-    ("Ctrl+D deletes on a non-empty line", b"xabc" + HOME + CTRL_D + b"\r", "abc",
-     b"Name: xabc\x1b[4D\x1b[Jabc\x1b[3D\x1b[3C\r\n"),
     ("wide characters", "日本".encode() + LEFT + b"x\r", "日x本",
      "Name: 日本\x1b[2D\x1b[Jx本\x1b[2D\x1b[2C\r\n".encode()),
     ("a combining mark moves with its letter", "e\u0301".encode() + LEFT + b"x\r", "xe\u0301",
@@ -149,17 +147,15 @@ PROMPT_KINDS = [
 @pytest.mark.parametrize("step, prompt, shown", PROMPT_KINDS, ids=["line", "password", "yesno"])
 def test_ctrl_c_and_ctrl_d_end_each_prompt_and_restore_the_terminal(step, prompt, shown, key,
                                                                     error):
-    # Ctrl+D ends only an empty entry, so it comes after Ctrl+U has cleared what was typed.
-    keys = b"ab" + (key if key == CTRL_C else b"\x15" + key)
-    transcript, status = converse(IN_SHELL + [step], [(prompt, keys)], command="/bin/sh")
+    # Typed with the cursor moved back into the entry: the key ends the prompt all the same.
+    transcript, status = converse(IN_SHELL + [step], [(prompt, b"ab" + LEFT + key)],
+                                  command="/bin/sh")
     before, after = MODE.findall(transcript)
     assert after == before
     assert status == 0
     body = transcript.split(b"\r\n", 1)[1].rsplit(before, 1)[0]
-    if key == CTRL_C:
-        echo = shown + b"\r\n"
-    else:  # Ctrl+U moved back over "ab" and cleared it
-        echo = shown + (b"\x1b[2D\x1b[J\r\n" if shown != prompt else b"\r\n")
+    # The cursor goes back to the end of the entry before the line end.
+    echo = shown + (b"\x1b[1D\x1b[1C\r\n" if shown != prompt else b"\r\n")
     assert body == echo + f"error: {error}\r\nstatus 0\r\n".encode()
 
 

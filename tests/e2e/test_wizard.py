@@ -7,13 +7,12 @@ screen, and check that the file written works for the commands that follow.
 """
 
 import os
-import re
 import stat
 
 import pexpect
 import pytest
 
-from harness import BANNER, TUVO_BIN
+from harness import BANNER, TUVO_BIN, golden, one_frame
 
 SIGNUP_SITE = "https://tuvo.io/signup"
 PASSWORD = "long enough pw"
@@ -104,36 +103,11 @@ def registering(email):
 
 
 def new_key_report(key, secret):
-    return (" " * 34 + "\nYour API Access keys have been generated!\n\n"
-            "================= API ACCESS KEY =================\n\n\n"
-            "Your access key is used to identify you to our REST\n"
-            "API and is the ID you use to manage using this CLI.\n\n"
-            "Each project will also get an API key specific to\n"
-            "that project that's only to be used for Plivex.\n\n"
-            "So use this for all your REST API calls only and use\n"
-            "the key pair in your project specific settings for \n"
-            "secured embeds.\n\n"
-            f"API Access Key: {key}\n\n\n"
-            "================ API PRIVATE KEY =================\n\n"
-            "Your private key is used to authenticate your API\n"
-            "requests and it will never be displayed again, so\n"
-            "please save it in a safe place! If you lose your \n"
-            "secret you will need to make a new API key pair.\n\n"
-            f"API Secret Key: {secret}\n\n")
+    return golden("new_key_report.txt", key=key, secret=secret)
 
 
 def wrote(path):
     return f"\nWrote configuration to: {path}\n\n"
-
-
-ANIMATION = re.compile(r"(Performing magic |Checking API access )\([-*]{10}\) "
-                       r"(?:\x08+(?:(?:Performing magic |Checking API access )\([-*]{10}\) )?)*")
-
-
-def one_frame(text):
-    """The screen with each progress animation shown as its first frame: how many frames a
-    request draws depends on how long it takes."""
-    return ANIMATION.sub(r"\1(*---------) ", text)
 
 
 def answers(*lines):
@@ -279,9 +253,16 @@ INTERRUPTIONS = [
 ]
 
 
+HIDDEN_QUESTIONS = {"Secret Key: ", "Password: "}
+
+
+# Ctrl+D ends a question also when something is already typed.
+@pytest.mark.parametrize("typed, key", [("", "\x03"), ("ab", "\x04")],
+                         ids=["ctrl-c", "ctrl-d after typing"])
 @pytest.mark.parametrize("answered, question", INTERRUPTIONS,
                          ids=["new account", "menu", "secret key", "password", "code"])
-def test_ctrl_c_at_a_question_ends_quietly_and_restores_the_terminal(client, answered, question):
+def test_ctrl_c_or_ctrl_d_at_a_question_ends_quietly_and_restores_the_terminal(
+        client, answered, question, typed, key):
     # A shell around the program reads the terminal settings before and after it.
     shell = pexpect.spawn(
         "/bin/sh", ["-c", 'stty -g; "$0"; echo "status=$?"; stty -g', TUVO_BIN],
@@ -293,9 +274,10 @@ def test_ctrl_c_at_a_question_ends_quietly_and_restores_the_terminal(client, ans
         shell.expect_exact(prompt)
         shell.send(answer + "\r")
     shell.expect_exact(question)
-    shell.send("\x03")
+    shell.send(typed + key)
     shell.expect(r"status=(\d+)\r\n(\S+)\r\n")
-    assert shell.before == "\r\n", "nothing is printed after the interrupted question"
+    echo = "" if question in HIDDEN_QUESTIONS else typed
+    assert shell.before == echo + "\r\n", "nothing is printed after the interrupted question"
     assert shell.match.group(1) == "0"
     assert shell.match.group(2) == before
     shell.expect(pexpect.EOF)

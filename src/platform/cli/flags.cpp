@@ -47,10 +47,10 @@ const FlagSpec* FindByShorthand(const std::vector<FlagSpec>& flags, std::string_
 
 // The boolean spellings a switch accepts after "=".
 std::optional<bool> ParseBool(std::string_view text) {
-    constexpr std::array<std::string_view, 6> yes = {"1", "t", "T", "TRUE", "true", "True"};
-    constexpr std::array<std::string_view, 6> no = {"0", "f", "F", "FALSE", "false", "False"};
-    if (std::find(yes.begin(), yes.end(), text) != yes.end()) return true;
-    if (std::find(no.begin(), no.end(), text) != no.end()) return false;
+    constexpr std::array<std::string_view, 6> kYes = {"1", "t", "T", "TRUE", "true", "True"};
+    constexpr std::array<std::string_view, 6> kNo = {"0", "f", "F", "FALSE", "false", "False"};
+    if (std::find(kYes.begin(), kYes.end(), text) != kYes.end()) return true;
+    if (std::find(kNo.begin(), kNo.end(), text) != kNo.end()) return false;
     return std::nullopt;
 }
 

@@ -11,7 +11,7 @@
 namespace tuvo::cli {
 namespace {
 
-constexpr CommandRecord helpCommandRecord{"help [command]", "Help about any command", ""};
+constexpr CommandRecord kHelpCommandRecord{"help [command]", "Help about any command", ""};
 
 struct Location {
     const Command* command;
@@ -21,7 +21,7 @@ struct Location {
 
 class CommandLine {
   public:
-    explicit CommandLine(Command& root) : root_(root), help_(helpCommandRecord, &root) {
+    explicit CommandLine(Command& root) : root_(root), help_(kHelpCommandRecord, &root) {
         help_.SetAction([this](const Args& words) { ShowHelpTopic(words); });
     }
 

@@ -10,7 +10,7 @@
 namespace tuvo::cli {
 namespace {
 
-constexpr std::size_t maximumDistance = 2;
+constexpr std::size_t kMaximumDistance = 2;
 
 // Lower-cased characters of a text, at most `limit` of them. A byte that starts no valid UTF-8
 // sequence becomes a value no character has, so it only ever equals the same byte.
@@ -52,14 +52,14 @@ std::vector<std::string> Suggestions(const Command& parent, std::string_view wor
     std::size_t longestName = 0;
     for (const auto& child : parent.Children())
         longestName = std::max(longestName, child->Name().size());
-    std::u32string foldedWord = FoldedChars(word, longestName + maximumDistance + 1);
+    std::u32string foldedWord = FoldedChars(word, longestName + kMaximumDistance + 1);
 
     std::vector<std::string> names;
     for (const auto& child : parent.Children()) {
         if (!child->Listed()) continue;
         std::string_view name = child->Name();
         std::u32string foldedName = FoldedChars(name, name.size());
-        bool close = BoundedDistance(foldedWord, foldedName, maximumDistance) <= maximumDistance;
+        bool close = BoundedDistance(foldedWord, foldedName, kMaximumDistance) <= kMaximumDistance;
         if (close || foldedName.starts_with(foldedWord)) names.emplace_back(name);
     }
     return names;

@@ -10,9 +10,9 @@ namespace tuvo::cli {
 namespace {
 
 // Names and paths in the command lists are padded to at least this width.
-constexpr std::size_t minimumPadding = 11;
+constexpr std::size_t kMinimumPadding = 11;
 // The gap between the longest flag and the help texts.
-constexpr std::string_view flagHelpGap = "   ";
+constexpr std::string_view kFlagHelpGap = "   ";
 
 std::string PaddedTo(std::string text, std::size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
@@ -20,10 +20,10 @@ std::string PaddedTo(std::string text, std::size_t width) {
 }
 
 std::string Trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\v\f\r";
-    std::size_t first = text.find_first_not_of(blanks);
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) return "";
-    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+    return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
 }
 
 std::vector<const Command*> ChildrenByName(const Command& command) {
@@ -43,7 +43,7 @@ bool HasListedChildren(const Command& command) {
 // The width of a command list column: the longest of all the siblings, but at least 11.
 template <class Measure>
 std::size_t ColumnWidth(const Command& parent, Measure measure) {
-    std::size_t width = minimumPadding;
+    std::size_t width = kMinimumPadding;
     for (const auto& child : parent.Children()) width = std::max(width, measure(*child));
     return width;
 }
@@ -87,7 +87,7 @@ std::string FlagSection(std::string_view heading, const std::vector<FlagSpec>& f
     for (const FlagSpec& flag : flags) width = std::max(width, FlagPart(flag).size());
     std::string section = std::string(heading) + ":\n";
     for (const FlagSpec& flag : flags) {
-        section += PaddedTo(FlagPart(flag), width) + std::string(flagHelpGap) + flag.help + "\n";
+        section += PaddedTo(FlagPart(flag), width) + std::string(kFlagHelpGap) + flag.help + "\n";
     }
     return section;
 }

@@ -11,14 +11,14 @@ namespace tuvo {
 namespace {
 
 bool IsHashedName(std::string_view name) {
-    constexpr std::size_t hashLength = 8;
-    if (name.size() < hashLength + 2 || name[hashLength] != '.') return false;
+    constexpr std::size_t kHashLength = 8;
+    if (name.size() < kHashLength + 2 || name[kHashLength] != '.') return false;
     const auto isHexDigit = [](char c) {
         return std::isxdigit(static_cast<unsigned char>(c)) != 0;
     };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    return std::all_of(name.begin(), name.begin() + hashLength, isHexDigit) &&
-           std::all_of(name.begin() + hashLength + 1, name.end(), isDigit);
+    return std::all_of(name.begin(), name.begin() + kHashLength, isHexDigit) &&
+           std::all_of(name.begin() + kHashLength + 1, name.end(), isDigit);
 }
 
 bool DirectoryHoldsHashedName(const std::filesystem::path& dir) {

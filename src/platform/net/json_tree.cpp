@@ -4,6 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/net/string_repair.hpp"
+
 namespace tuvo {
 namespace {
 
@@ -55,8 +57,8 @@ JsonTree JsonTree::NewObject() {
 }
 
 std::optional<JsonTree> JsonTree::Parse(std::string_view text) {
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(byteOrderMark)) return std::nullopt;  // not white space
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) return std::nullopt;  // not white space
     const json::parser_callback_t refuseDeepNesting = [](int depth, json::parse_event_t event,
                                                          json&) {
         if ((event == json::parse_event_t::object_start ||
@@ -66,8 +68,10 @@ std::optional<JsonTree> JsonTree::Parse(std::string_view text) {
         }
         return true;
     };
+    // A reply with a bad byte or a lone surrogate in a text still reads, with U+FFFD in its place.
+    const std::optional<std::string> repaired = RepairJsonStrings(text);
     try {
-        return Own(json::parse(text, refuseDeepNesting));
+        return Own(json::parse(repaired ? std::string_view(*repaired) : text, refuseDeepNesting));
     } catch (const json::exception&) {
         return std::nullopt;
     } catch (const TooDeep&) {
@@ -190,10 +194,10 @@ std::optional<std::int64_t> JsonTree::Integer() const {
     const std::optional<double> number = Number();
     if (!number) return std::nullopt;
     using Limits = std::numeric_limits<std::int64_t>;
-    constexpr double twoTo63 = 9223372036854775808.0;
+    constexpr double kTwoTo63 = 9223372036854775808.0;
     if (std::isnan(*number)) return 0;
-    if (*number >= twoTo63) return Limits::max();
-    if (*number < -twoTo63) return Limits::min();
+    if (*number >= kTwoTo63) return Limits::max();
+    if (*number < -kTwoTo63) return Limits::min();
     return static_cast<std::int64_t>(*number);  // truncates toward zero
 }
 

@@ -21,7 +21,8 @@ class JsonTree {
     JsonTree();  // a handle with no value
     static JsonTree NewObject();
     // Exactly one JSON value with optional white space around it; nullopt for anything else,
-    // including nesting deeper than a fixed limit.
+    // including nesting deeper than a fixed limit. In texts, each byte that is not valid UTF-8
+    // and each lone surrogate escape (\ud800) reads as U+FFFD.
     static std::optional<JsonTree> Parse(std::string_view text);
 
     // Set one member of an object to a text, or to an object of text members.

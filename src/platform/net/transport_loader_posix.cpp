@@ -20,7 +20,7 @@ std::filesystem::path ModulePath() {
     if (length <= 0) return {};
     return std::filesystem::path(std::string(self, static_cast<std::size_t>(length)))
                .parent_path() /
-           httpsModuleName;
+           kHttpsModuleName;
 }
 
 // Stands in for the network transport until the first request, which loads the module.
@@ -37,7 +37,7 @@ class LazyNetworkTransport final : public HttpTransport {
         const std::filesystem::path path = ModulePath();
         void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         using Entry = HttpTransport* (*)();
-        auto entry = module ? reinterpret_cast<Entry>(dlsym(module, httpsModuleEntry)) : nullptr;
+        auto entry = module ? reinterpret_cast<Entry>(dlsym(module, kHttpsModuleEntry)) : nullptr;
         if (!entry) {
             const char* reason = dlerror();
             err() << "Cannot load the HTTPS module: " << (reason ? reason : "no executable path")

@@ -29,10 +29,10 @@ bool IsControl(unsigned char c) {
 }
 
 void AppendEscape(std::string& out, unsigned char c) {
-    constexpr char hexDigits[] = "0123456789ABCDEF";
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
     out += '%';
-    out += hexDigits[c >> 4];
-    out += hexDigits[c & 0x0F];
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 0x0F];
 }
 
 bool StartsValidEscape(std::string_view text, std::size_t percent) {

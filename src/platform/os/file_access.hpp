@@ -7,7 +7,12 @@
 namespace tuvo {
 
 // What a look-up of a path's metadata finds; the file itself is never opened.
-enum class PathLookUp { Found, Missing, Failed };
+enum class PathLookUp {
+    File,      // a regular file
+    NotAFile,  // something else: a directory, a device
+    Missing,
+    Failed,  // the look-up failed for another reason
+};
 PathLookUp LookUpPath(const std::string& path);
 
 // The whole content of the file at path; nullopt when it cannot be opened or read, or when it

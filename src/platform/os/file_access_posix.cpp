@@ -10,7 +10,9 @@ namespace tuvo {
 
 PathLookUp LookUpPath(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) return PathLookUp::Found;
+    if (::stat(path.c_str(), &info) == 0) {
+        return S_ISREG(info.st_mode) ? PathLookUp::File : PathLookUp::NotAFile;
+    }
     return errno == ENOENT ? PathLookUp::Missing : PathLookUp::Failed;
 }
 

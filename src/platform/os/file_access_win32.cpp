@@ -4,8 +4,10 @@
 namespace tuvo {
 
 PathLookUp LookUpPath(const std::string& path) {
-    if (GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return PathLookUp::Found;
+    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        const DWORD notAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+        return (attributes & notAFile) == 0 ? PathLookUp::File : PathLookUp::NotAFile;
     }
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathLookUp::Missing

@@ -17,8 +17,9 @@ std::string FoldName(std::string_view name);
 void SetMember(ConfigMembers& members, std::string_view name, std::string value);
 
 // The text forms of typed values: decimal digits for integers, the shortest plain decimal form that
-// reads back as the same double for floats ("0.5", "3", "100000000000000000000"; "inf", "-inf"
-// and "nan" for the values with no decimal form).
+// reads back as the same double for floats, never with an exponent ("0.5", "3",
+// "602000000000000000000000" for 6.02e23, "0.0000001" for 1e-7; "inf", "-inf" and "nan" for the
+// values with no decimal form).
 std::string IntegerText(std::int64_t value);
 std::string FloatText(double value);
 

@@ -41,11 +41,11 @@ std::string_view ExtensionOf(std::string_view path) {
 }  // namespace
 
 std::optional<std::string> FindConfigFile(const std::string& directory, std::string_view base) {
-    for (const std::string_view extension : configExtensions) {
+    for (const std::string_view extension : kConfigExtensions) {
         std::string candidate = directory;
         if (!candidate.empty() && candidate.back() != '/') candidate += '/';
         candidate.append(base).append(".").append(extension);
-        if (LookUpPath(candidate) == PathLookUp::Found) return candidate;
+        if (LookUpPath(candidate) == PathLookUp::File) return candidate;
     }
     return std::nullopt;
 }

@@ -8,10 +8,11 @@
 namespace tuvo {
 
 // The extensions a configuration file may have, in search order.
-inline constexpr std::string_view configExtensions[] = {"json",       "toml",  "yaml", "yml",
-                                                        "properties", "props", "prop", "hcl"};
+inline constexpr std::string_view kConfigExtensions[] = {"json",       "toml",  "yaml", "yml",
+                                                         "properties", "props", "prop", "hcl"};
 
-// The first file named base + "." + extension (in the order above) that exists in the directory.
+// The first file named base + "." + extension (in the order above) that exists in the directory;
+// a directory or anything else that is not a regular file is passed over.
 std::optional<std::string> FindConfigFile(const std::string& directory, std::string_view base);
 
 // Parses a configuration text in the format its extension names (exact, lower case) and gives

@@ -239,30 +239,4 @@ std::string PlainScalarText(std::string_view text) {
     return std::string(text);
 }
 
-bool IsYaml12Number(std::string_view text) {
-    if (text.starts_with("0o")) return text.size() > 2 && AllIn(text.substr(2), "01234567");
-    if (text.starts_with("0x"))
-        return text.size() > 2 && AllIn(text.substr(2), "0123456789abcdefABCDEF");
-    if (IsOneOf(text, kNanWords)) return true;
-    const std::string_view body = SplitSign(text).body;
-    if (IsOneOf(body, kInfinityWords)) return true;
-    // (\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?
-    const std::size_t wholeEnd = std::min(body.find_first_not_of(kDecimal), body.size());
-    std::size_t mantissaEnd = wholeEnd;
-    bool hasDigits = wholeEnd > 0;
-    if (mantissaEnd < body.size() && body[mantissaEnd] == '.') {
-        const std::size_t fractionEnd =
-            std::min(body.find_first_not_of(kDecimal, mantissaEnd + 1), body.size());
-        hasDigits = hasDigits || fractionEnd > mantissaEnd + 1;
-        mantissaEnd = fractionEnd;
-    }
-    if (!hasDigits) return false;
-    std::string_view exponent = body.substr(mantissaEnd);
-    if (exponent.empty()) return true;
-    if (exponent[0] != 'e' && exponent[0] != 'E') return false;
-    exponent.remove_prefix(1);
-    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.remove_prefix(1);
-    return !exponent.empty() && AllIn(exponent, kDecimal);
-}
-
 }  // namespace tuvo

@@ -16,9 +16,4 @@ PlainScalarType ClassifyPlainScalar(std::string_view text);
 // 64-bit integer or double can hold, is kept as written.
 std::string PlainScalarText(std::string_view text);
 
-// True when a YAML 1.2 reader takes the unquoted text for a number, including forms that YAML 1.1
-// reads as text (1e5, 08, 0o17). A writer quotes these too, so that either kind of reader gets
-// text.
-bool IsYaml12Number(std::string_view text);
-
 }  // namespace tuvo

@@ -106,8 +106,10 @@ bool PlainAllowed(std::string_view value) {
     return value.find(": ") == std::string_view::npos && value.find(" #") == std::string_view::npos;
 }
 
+// Only what YAML 1.1 reads as something else is quoted: "1e3" and "0o17" are text there and stay
+// plain.
 bool ReadsAsAnotherType(std::string_view value) {
-    return ClassifyPlainScalar(value) != PlainScalarType::Text || IsYaml12Number(value);
+    return ClassifyPlainScalar(value) != PlainScalarType::Text;
 }
 
 // "|" keeps the one final line feed, "|-" strips it, "|+" keeps them all. A value made only of line

@@ -86,13 +86,8 @@ void LineEditor::Apply(const Key& key) {
             Finish(Status::Interrupted);
             return;
         case KeyAction::EndOfFile:
-            // On an empty line Ctrl+D ends the input; otherwise it deletes as Delete does.
-            if (count == 0) {
-                Finish(Status::EndOfFile);
-                return;
-            }
-            if (cursor_ < count) Erase(cursor_, cursor_ + 1);
-            break;
+            Finish(Status::EndOfFile);
+            return;
         case KeyAction::Insert:
             Insert(key.text);
             break;

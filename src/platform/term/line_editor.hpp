@@ -14,10 +14,9 @@ namespace tuvo {
 // mark moves and is deleted with the character it belongs to) and places the cursor by display
 // width, so wide characters and lines longer than the terminal is wide edit correctly.
 //
-// Enter accepts the line, Ctrl+C interrupts it, Ctrl+D ends the input on an empty line and
-// deletes under the cursor otherwise; each of the three leaves the cursor at the start of the row
-// below the line. The prompt is taken to start at the first column of a row; rows and columns
-// below count from there.
+// Enter accepts the line, Ctrl+C interrupts it, Ctrl+D ends the input whatever the line holds;
+// each of the three leaves the cursor at the start of the row below the line. The prompt is taken
+// to start at the first column of a row; rows and columns below count from there.
 class LineEditor {
   public:
     enum class Status { Editing, Accepted, Interrupted, EndOfFile };

@@ -7,10 +7,10 @@
 namespace tuvo {
 
 // The errors that end a prompt besides console failures.
-inline constexpr std::string_view interruptedError = "Interrupted (CTRL+C)";
-inline constexpr std::string_view ctrlDError = "EOF (CTRL+D)";
+inline constexpr std::string_view kInterruptedError = "Interrupted (CTRL+C)";
+inline constexpr std::string_view kCtrlDError = "EOF (CTRL+D)";
 // The input ran out: redirected input at its end, or a terminal that hung up.
-inline constexpr std::string_view endOfInputError = "EOF";
+inline constexpr std::string_view kEndOfInputError = "EOF";
 
 // The outcome of a prompt: the answer, or the error that ended it.
 struct PromptAnswer {

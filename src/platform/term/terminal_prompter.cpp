@@ -59,7 +59,7 @@ PromptAnswer TerminalPrompter::AskAtConsole(std::string_view prompt, bool requir
         }
         while (editor.status() == LineEditor::Status::Editing) {
             const InputBuffer::Byte byte = input_.Next();
-            if (byte.status == ReadStatus::EndOfInput) return Failure(endOfInputError);
+            if (byte.status == ReadStatus::EndOfInput) return Failure(kEndOfInputError);
             if (byte.status == ReadStatus::Failed) {
                 return SystemFailure("Cannot read from the console", byte.errorNumber);
             }
@@ -73,9 +73,9 @@ PromptAnswer TerminalPrompter::AskAtConsole(std::string_view prompt, bool requir
         }
         switch (editor.status()) {
             case LineEditor::Status::Interrupted:
-                return Failure(interruptedError);
+                return Failure(kInterruptedError);
             case LineEditor::Status::EndOfFile:
-                return Failure(ctrlDError);
+                return Failure(kCtrlDError);
             default:
                 break;
         }
@@ -89,7 +89,7 @@ PromptAnswer TerminalPrompter::AskRedirected(std::string_view prompt, bool requi
         out() << prompt;
         out().flush();
         const InputBuffer::Line line = input_.NextLine();
-        if (line.status == ReadStatus::EndOfInput) return Failure(endOfInputError);
+        if (line.status == ReadStatus::EndOfInput) return Failure(kEndOfInputError);
         if (line.status == ReadStatus::Failed) {
             return SystemFailure("Cannot read standard input", line.errorNumber);
         }

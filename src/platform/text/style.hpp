@@ -8,10 +8,10 @@ namespace tuvo {
 
 // Terminal text attributes by their standard codes (1 bold, 31 red, 91 bright red, 96 bright cyan).
 namespace style {
-inline constexpr int bold = 1;
-inline constexpr int red = 31;
-inline constexpr int brightRed = 91;
-inline constexpr int brightCyan = 96;
+inline constexpr int kBold = 1;
+inline constexpr int kRed = 31;
+inline constexpr int kBrightRed = 91;
+inline constexpr int kBrightCyan = 96;
 }  // namespace style
 
 // Colour output is on until switched off; the program switches it off first thing in main.

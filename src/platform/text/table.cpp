@@ -15,9 +15,10 @@ constexpr int kCellLimit = 30;
 
 using CellLines = std::vector<std::string>;
 
-// Cell text trimmed, with its line breaks (LF, CR LF or CR) turned into blanks.
+// Cell text trimmed of Unicode white space (a leading no-break space too), with its line breaks
+// (LF, CR LF or CR) turned into blanks.
 std::string FlattenCell(std::string_view cell) {
-    const std::string_view trimmed = TrimWhiteSpace(cell);
+    const std::string_view trimmed = TrimUnicodeWhiteSpace(cell);
     std::string flat;
     flat.reserve(trimmed.size());
     for (std::size_t at = 0; at < trimmed.size(); ++at) {
@@ -33,7 +34,7 @@ std::string ShownHeader(std::string_view header) {
     std::string shown = FlattenCell(header);
     std::replace_if(
         shown.begin(), shown.end(), [](char c) { return c == '_' || c == '.'; }, ' ');
-    return ToUpper(TrimWhiteSpace(shown));
+    return ToUpper(TrimUnicodeWhiteSpace(shown));
 }
 
 // The text on lines no wider than the limit, or than its longest word when that is wider.
@@ -48,7 +49,7 @@ CellLines WrapCell(const std::string& text, int limit) {
 
 // Empty, or hyphens, digits, at most one full stop and digits: "42", "-7", "3.5", "-".
 bool LooksNumeric(std::string_view line) {
-    const std::string_view text = TrimWhiteSpace(line);
+    const std::string_view text = TrimUnicodeWhiteSpace(line);
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     std::size_t at = 0;
     while (at < text.size() && text[at] == '-') ++at;

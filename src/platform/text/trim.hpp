@@ -14,4 +14,9 @@ constexpr std::string_view TrimWhiteSpace(std::string_view text) {
     return text.substr(first, last + 1 - first);
 }
 
+// The UTF-8 text without the characters of Unicode's White_Space property at both ends: the ASCII
+// ones above, U+0085, the no-break space U+00A0 and the other spaces of typography, the line and
+// paragraph separators. Bytes that are not valid UTF-8 are never trimmed.
+std::string_view TrimUnicodeWhiteSpace(std::string_view text);
+
 }  // namespace tuvo

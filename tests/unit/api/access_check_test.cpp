@@ -44,6 +44,9 @@ TEST_F(AccessCheck, PrintsTheOutcomeOfThePing) {
         {"trial expired is only reported", 403, R"({"error":"Trial expired"})", false,
          FailureScreen("Trial expired")},
         {"error not a text", 400, R"({"error":{"code":3}})", false, FailureScreen("")},
+        {"escape sequences are shown, not obeyed", 401,
+         R"({"error":"bad key\u001b[2J\u001b]0;owned\u0007\nnext\u009b"})", false,
+         FailureScreen("bad key^[[2J^[]0;owned^G\nnextM-^[")},
         {"no connection", 0, "", false, FailureScreen("Couldn't connect to the API")},
     };
     for (const auto& [name, status, body, accepted, report] : cases) {

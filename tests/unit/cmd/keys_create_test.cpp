@@ -1,5 +1,6 @@
 #include "cmd/keys_create.hpp"
 
+#include "support/golden.hpp"
 #include "support/seams_fixture.hpp"
 
 namespace tuvo::testing {
@@ -8,38 +9,7 @@ namespace {
 using KeysCreateTest = SeamsTest;
 
 std::string NewKeyGolden(const std::string& key, const std::string& secret) {
-    return "                                  \n"
-           "Your API Access keys have been generated!\n"
-           "\n"
-           "================= API ACCESS KEY =================\n"
-           "\n"
-           "\n"
-           "Your access key is used to identify you to our REST\n"
-           "API and is the ID you use to manage using this CLI.\n"
-           "\n"
-           "Each project will also get an API key specific to\n"
-           "that project that's only to be used for Plivex.\n"
-           "\n"
-           "So use this for all your REST API calls only and use\n"
-           "the key pair in your project specific settings for \n"
-           "secured embeds.\n"
-           "\n"
-           "API Access Key: " +
-           key +
-           "\n"
-           "\n"
-           "\n"
-           "================ API PRIVATE KEY =================\n"
-           "\n"
-           "Your private key is used to authenticate your API\n"
-           "requests and it will never be displayed again, so\n"
-           "please save it in a safe place! If you lose your \n"
-           "secret you will need to make a new API key pair.\n"
-           "\n"
-           "API Secret Key: " +
-           secret +
-           "\n"
-           "\n";
+    return Golden("new_key_report.txt", {{"key", key}, {"secret", secret}});
 }
 
 const std::string newKeyReport = NewKeyGolden("AK2", "9f86d081884c7d65");

@@ -75,6 +75,25 @@ TEST_F(KeysListTest, AWideConsoleKeepsTheStartOfADescriptionTogether) {
         "------------+\n");
 }
 
+// On a wide console the leading blank becomes a no-break space, which is white space all the same:
+// the number is trimmed and aligned right at every width.
+TEST_F(KeysListTest, ADescriptionStartingWithABlankDrawsTheSameAtEveryWidth) {
+    const KeyList keys = {{"AK1", " 42", march5}, {"AK2", " 7 days ", april11}};
+    for (int width : {80, 100, 200}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(KeyListTable(keys, "AK9", width),
+                  "\n"
+                  "+------------+-------------+------------+\n"
+                  "| ACCESS KEY | DESCRIPTION |  CREATED   |\n"
+                  "+------------+-------------+------------+\n"
+                  "| AK1        |          42 | 2018-03-05 |\n"
+                  "| AK2        | " +
+                      std::string(width > 80 ? "7\u00A0days" : "7 days") +
+                      "      | 2018-04-11 |\n"
+                      "+------------+-------------+------------+\n");
+    }
+}
+
 TEST_F(KeysListTest, TextsFromTheServiceCannotDriveTheTerminal) {
     const KeyList keys = {{"AK\x1b[2J", "tab\there\nnew line \xff", march5}};
     EXPECT_EQ(KeyListTable(keys, "AK1", 80),

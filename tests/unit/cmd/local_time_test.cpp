@@ -33,9 +33,10 @@ TEST(LocalTimeTest, DatesAndTimesAreShownInTheLocalZone) {
     }
 }
 
+// A time the calendar cannot hold shows as its seconds.
 TEST(LocalTimeTest, TimesBeyondTheCalendarShowAsSeconds) {
     ScopedTimeZone zone("UTC");
-    EXPECT_EQ(LocalDate(0), "1970-01-01");
+    EXPECT_EQ(LocalDateTime(0), "Thu Jan  1 00:00:00 UTC 1970");
     EXPECT_EQ(LocalDate(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
     EXPECT_EQ(LocalDateTime(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
 }

@@ -122,6 +122,27 @@ TEST_F(ProjectsTest, ListDrawsTheTableBetweenEmptyLines) {
                                                      "\n");
 }
 
+// A bad byte or a lone surrogate in a reply reads as U+FFFD instead of making the reply unreadable.
+TEST_F(ProjectsTest, RepliesWithBadBytesStillShow) {
+    transport_.Reply("GET", "/v1/acme/projects", 200,
+                     "{\"projects\": [{\"name\": \"caf\xC3\", \"created\": 1520240645},"
+                     R"( {"name": "x\ud800y", "created": 1523467800}]})");
+    const std::string table = magic +
+                              "\n"
+                              "+------+------------+\n"
+                              "| NAME |  CREATED   |\n"
+                              "+------+------------+\n"
+                              "| caf\xEF\xBF\xBD | 2018-03-05 |\n"
+                              "| x\xEF\xBF\xBDy  | 2018-04-11 |\n"
+                              "+------+------------+\n"
+                              "\n";
+    EXPECT_EQ(Run(projectsListCmd, {}), table);
+
+    transport_.Reply("GET", "/v1/acme/projects", 400, "{\"error\":\"bad \xFF byte\"}");
+    EXPECT_EQ(Run(projectsListCmd, {}),
+              table + magic + "\nOops there was an error: bad \xEF\xBF\xBD byte\n\n");
+}
+
 TEST_F(ProjectsTest, EmptyListAndHostileNames) {
     EXPECT_EQ(ProjectListTable({}),
               "\n"

@@ -164,6 +164,21 @@ TEST_F(StatusTest, ServiceTextsCannotDriveTheTerminal) {
                   usageSection + "\n");
 }
 
+TEST_F(StatusTest, SignUpYearHasFourDigits) {
+    AccountStatusStruct status = TrialAccount();
+    status.Subscription.Type = "io.pro";
+    status.Account.SignedUp = -30700036800;  // 997-02-25 12:00:00 UTC
+    EXPECT_EQ(AccountStatusReport(status),
+              "\n"
+              "======================= ACCOUNT INFO =======================\n"
+              "\n"
+              "Company:   acme\n"
+              "Email:     ops@acme.test\n"
+              "Signed up: Sat Feb 25 12:00:00 UTC 0997\n" +
+                  subscriptionTitle + Limits("Projects: 3 66% used", "API Hits: 10000 12% used") +
+                  usageSection + "\n");
+}
+
 TEST_F(StatusTest, CommandPrintsTheReportAfterTheRequest) {
     transport_.Reply("GET", "/v1/acme/status", 200, R"({
         "account": {"company": "acme", "email": "ops@acme.test", "signed_up": 1520240645},

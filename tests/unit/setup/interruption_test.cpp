@@ -29,7 +29,7 @@ struct Interruption {
 const CannedReply badCode{"GET", "/v1/account/signup_code/bad", 404, R"({"error":"invalid_code"})"};
 const CannedReply goodCode{"GET", "/v1/account/signup_code/good", 200,
                            R"({"user":{"email":"a@b.c","name":"A"}})"};
-const CannedReply nameTaken{"POST", "/v1/account/signup", 400, R"({"error":"username_taken"})"};
+const CannedReply kNameTaken{"POST", "/v1/account/signup", 400, R"({"error":"username_taken"})"};
 
 const Step signIn{"Are you creating a new account", "n"};
 const Step signUp{"Are you creating a new account", "y"};
@@ -103,7 +103,7 @@ const Interruption interruptions[] = {
       {"Confirm password: ", "pw"}},
      "Organization name: ",
      "Organization name: ",
-     {goodCode, nameTaken}},
+     {goodCode, kNameTaken}},
 };
 
 class InterruptionTest : public WizardTest, public ::testing::WithParamInterface<Interruption> {};

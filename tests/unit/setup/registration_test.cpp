@@ -45,7 +45,7 @@ const std::string password =
 
 const std::string mismatch = "\nPasswords don't match, try again!\n\n";
 
-const std::string nameTaken =
+const std::string kNameTaken =
     "\nThat company name is not available. Let's give that another shot!\n\n"
     "Organization name: ";
 
@@ -101,7 +101,7 @@ TEST_F(RegistrationTest, RetriesCodesPasswordsAndTakenNamesUntilTheAccountExists
                             enterAgain + "Validation code: " + screen::request + invalidCode +
                             "Validation code: " + screen::request + Registering("new@example.com") +
                             organizationName + password + mismatch + password + screen::request +
-                            nameTaken + screen::request + nameTaken + screen::request +
+                            kNameTaken + screen::request + kNameTaken + screen::request +
                             screen::request + NewKeyReport("pk9", "sk9") + screen::Wrote(path));
     EXPECT_EQ(FileText(), "company: My_Org\nkey: pk9\nsecret: sk9\n");
     EXPECT_TRUE(OwnerOnly());
@@ -129,7 +129,7 @@ TEST_F(RegistrationTest, AnyOtherSignupFailureIsShownAndEndsTheWizard) {
     using namespace registration;
     EXPECT_EQ(Screen(), screen::Start(path) + verificationCode + screen::request +
                             Registering("new@example.com") + organizationName + password +
-                            screen::request + nameTaken + screen::request +
+                            screen::request + kNameTaken + screen::request +
                             "\nOrganization names use a-z, 0-9, _ and - only\n\n");
     EXPECT_FALSE(FileExists());
 }

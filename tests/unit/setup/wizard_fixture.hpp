@@ -19,6 +19,7 @@
 #include "platform/text/style.hpp"
 #include "setup/wizard.hpp"
 #include "support/fakes.hpp"
+#include "support/golden.hpp"
 #include "support/scratch.hpp"
 #include "support/system.hpp"
 
@@ -115,10 +116,7 @@ class WizardTest : public ::testing::Test {
 // Screens of the wizard, byte for byte.
 namespace screen {
 
-inline const std::string banner =
-    " ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄ \n"
-    "▐░░ Tuvo IO ░░ Community development platform CLI v 1.0.2 ░░▌\n"
-    " ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀ \n";
+inline const std::string banner = Golden("banner.txt");
 
 inline std::string Start(const std::string& path) {
     return banner +

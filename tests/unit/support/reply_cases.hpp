@@ -46,7 +46,13 @@ inline const std::vector<ReplyCase>& ReplyCases() {
         {"error missing", 400, R"({"message":"x"})", false, "Unknown error", ""},
         {"array of errors", 400, R"([{"error":"a"},{"error":"b"}])", false, "", ""},
         {"array without errors", 400, R"([{"message":"a"}])", false, "Unknown error", ""},
-        {"invalid utf-8", 500, "{\"error\":\"\xff\"}", false, kBadResponse, ""},
+        {"invalid utf-8 reads as U+FFFD", 400, "{\"error\":\"bad \xff byte\"}", false,
+         "bad \xEF\xBF\xBD byte", ""},
+        {"lone surrogate reads as U+FFFD", 400, R"({"error":"bad \ud800 escape"})", false,
+         "bad \xEF\xBF\xBD escape", ""},
+        {"ok with invalid utf-8", 200, "{\"keys\":[{\"key\":\"k\xc3\"}]}", true, "",
+         "{\"keys\":[{\"key\":\"k\xEF\xBF\xBD\"}]}"},
+        {"invalid utf-8 outside a text", 500, "{\"error\":\"x\"}\xff", false, kBadResponse, ""},
         {"trailing text", 500, R"({"error":"x"} and more)", false, kBadResponse, ""},
     };
     return cases;

@@ -32,6 +32,7 @@ class ConfigLoading : public ::testing::Test {
 };
 
 TEST_F(ConfigLoading, SearchesTheHomeDirectoryInExtensionOrder) {
+    fs::create_directory(home / ".tuvo-io.toml");  // not a file: the search goes on
     WriteText(home / ".tuvo-io.yaml", "Company: from-yaml\nkey: 0123\n");
     ASSERT_TRUE(LoadConfiguration(""));
     EXPECT_EQ(store.Get("company"), "from-yaml");

@@ -13,6 +13,7 @@
 #include "platform/text/display_width.hpp"
 #include "platform/text/style.hpp"
 #include "support/fakes.hpp"
+#include "support/golden.hpp"
 
 namespace tuvo {
 namespace {
@@ -24,16 +25,7 @@ class Output : public ::testing::Test {
 };
 
 TEST_F(Output, BannerIsThreeLinesOf61Columns) {
-    std::string expected;
-    expected += " ";
-    for (int i = 0; i < 59; ++i) expected += "\u2584";
-    expected += " \n";
-    expected +=
-        "\u2590\u2591\u2591 Tuvo IO \u2591\u2591 Community development platform CLI v 1.0.2 "
-        "\u2591\u2591\u258c\n";
-    expected += " ";
-    for (int i = 0; i < 59; ++i) expected += "\u2580";
-    expected += " \n";
+    const std::string expected = testing::Golden("banner.txt");
     EXPECT_EQ(expected, BannerText());
 
     for (std::size_t at = 0, end; (end = expected.find('\n', at)) != std::string::npos;
@@ -54,6 +46,8 @@ TEST_F(Output, TitleCentresTheUpperCasedTextInARulerOf60Columns) {
         {"Setup Wizard", std::string(23, '=') + " SETUP WIZARD " + std::string(23, '=')},
         {"Account login", std::string(22, '=') + " ACCOUNT LOGIN " + std::string(23, '=')},
         {"caf\u00e9", std::string(27, '=') + " CAF\u00c9 " + std::string(27, '=')},
+        // Upper-casing lengthens the text, and the ruler follows.
+        {"Stra\u00dfe", std::string(25, '=') + " STRASSE " + std::string(26, '=')},
         {"\u65e5\u672c", std::string(27, '=') + " \u65e5\u672c " + std::string(27, '=')},
         {std::string(56, 'a'), "= " + std::string(56, 'A') + " ="},  // 58 columns
         {std::string(57, 'a'), " " + std::string(57, 'A') + " ="},   // 59 columns

@@ -24,18 +24,52 @@ TEST(JsonTreeParse, AcceptsExactlyOneValueWithWhiteSpaceAround) {
         std::string text;
         bool parses;
     } cases[] = {
-        {R"({"a":1})", true}, {" \t\r\n[1, 2]\n ", true},
-        {R"("text")", true},  {"null", true},
-        {"-0.5e3", true},     {"", false},
-        {" \n", false},       {"{} {}", false},
-        {"1 2", false},       {R"({"a":1,})", false},
-        {"{'a':1}", false},   {"\xEF\xBB\xBF{}", false},  // a byte order mark is not white space
-        {"\"\xFF\"", false},                              // invalid UTF-8 in a text
-        {"1e400", false},                                 // beyond the range of a double
+        {R"({"a":1})", true},   {" \t\r\n[1, 2]\n ", true},
+        {R"("text")", true},    {"null", true},
+        {"-0.5e3", true},       {"", false},
+        {" \n", false},         {"{} {}", false},
+        {"1 2", false},         {R"({"a":1,})", false},
+        {"{'a':1}", false},     {"\xEF\xBB\xBF{}", false},  // a byte order mark is not white space
+        {"\"\xFF\"", true},                                 // invalid UTF-8 in a text
+        {"\xFF", false},                                    // ... but not outside one
+        {"[\"\xFF]", false},                                // an unclosed text
+        {"\"\\ud800", false},                               // an unclosed text ending in an escape
+        {"\"a\x01\"", false},                               // a control character in a text
+        {"\"\\uZZZZ\"", false},                             // an escape without four hex digits
+        {"1e400", false},                                   // beyond the range of a double
         {"NaN", false},
     };
     for (const auto& [text, parses] : cases) {
         EXPECT_EQ(parses, JsonTree::Parse(text).has_value()) << text;
+    }
+}
+
+// Each byte that is not valid UTF-8 and each lone surrogate escape reads as U+FFFD (shown here
+// serialised); the rest of the text reads as usual.
+TEST(JsonTreeParse, BadBytesAndLoneSurrogatesInTextsReadAsReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::string text;
+        std::string read;
+    } cases[] = {
+        {"{\"error\":\"bad \xFF byte\"}", "{\"error\":\"bad " + r + " byte\"}"},
+        {"[\"\xC3\", \"\xC3\xA9\", \"\xE2\x82\"]",
+         "[\"" + r + "\",\"\xC3\xA9\",\"" + r + r + "\"]"},
+        {"\"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80\"",  // overlong, surrogate, beyond U+10FFFF
+         "\"" + r + r + " " + r + r + r + " " + r + r + r + r + "\""},
+        {"{\"\xFF\":1}", "{\"" + r + "\":1}"},  // a member name too
+        {R"(["\ud800", "\uDC00x", "a\ud83d\ud83d\ude00b", "\ud83d\u0041"])", "[\"" + r + "\",\"" +
+                                                                                 r + "x\",\"a" + r +
+                                                                                 "\xF0\x9F\x98\x80"
+                                                                                 "b\",\"" +
+                                                                                 r + "A\"]"},
+        {R"(["\\ud800", "\"\ud800", "\\\ud800"])",
+         "[\"\\\\ud800\",\"\\\"" + r + "\",\"\\\\" + r + "\"]"},        // escaped backslashes
+        {R"("\ud83d\ude00 \u00e9")", "\"\xF0\x9F\x98\x80 \xC3\xA9\""},  // nothing to repair
+    };
+    for (const auto& [text, read] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseOrFail(text).Serialize(), read);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -8,13 +9,19 @@
 namespace tuvo {
 namespace {
 
-// File names differ in letter case on POSIX file systems: ".tuvo-io.JSON" is not a JSON file of
-// the search, and the next extension's file is found.
-TEST(ConfigReader, TheSearchTakesTheExtensionsInTheirLetterCase) {
+// File names differ in letter case on POSIX file systems, so ".tuvo-io.JSON" is not a JSON file
+// of the search. Only files count: a named pipe under an earlier name is passed over, while a
+// link to a file is taken.
+TEST(ConfigReader, TheSearchTakesTheExtensionsInTheirLetterCaseAndOnlyFiles) {
     testing::ScratchDirectory home;
     testing::WriteText(home / ".tuvo-io.JSON", "");
+    testing::WriteText(home / ".tuvo-io.hcl", "");
     testing::WriteText(home / ".tuvo-io.toml", "");
     EXPECT_EQ(FindConfigFile(home.Path(), ".tuvo-io"), home / ".tuvo-io.toml");
+    std::filesystem::remove(home / ".tuvo-io.toml");
+    ASSERT_EQ(::mkfifo((home / ".tuvo-io.toml").c_str(), 0600), 0);
+    std::filesystem::create_symlink(home / ".tuvo-io.hcl", home / ".tuvo-io.yml");
+    EXPECT_EQ(FindConfigFile(home.Path(), ".tuvo-io"), home / ".tuvo-io.yml");
 }
 
 TEST(ConfigReader, AnEndlessFileIsCutOffInsteadOfReadUntilMemoryRunsOut) {

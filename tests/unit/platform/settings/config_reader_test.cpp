@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 
+#include "platform/settings/config_members.hpp"
 #include "support/scratch.hpp"
 
 namespace tuvo {
@@ -90,10 +96,46 @@ TEST(ConfigReader, NumbersKeepTheirValueWithoutOverflow) {
                  {"b", "99999999999999999999"},
                  {"c", "1500"},
                  {"d", "-7"}}},
+        // Floats read as their shortest digits, not the exact binary value, and never with an
+        // exponent.
+        {"json", R"({"a":6.02e+23,"b":1.5,"c":1e-7,"d":-2.5E-3,"e":0.1,"f":-0.0})",
+         Members{{"a", "602000000000000000000000"},
+                 {"b", "1.5"},
+                 {"c", "0.0000001"},
+                 {"d", "-0.0025"},
+                 {"e", "0.1"},
+                 {"f", "-0"}}},
+        {"toml", "a = 6.02e23\nb = 1e-7\nc = 123.456\n",
+         Members{{"a", "602000000000000000000000"}, {"b", "0.0000001"}, {"c", "123.456"}}},
+        {"hcl", "a = 6.02e+23\nb = 1e-7\n",
+         Members{{"a", "602000000000000000000000"}, {"b", "0.0000001"}}},
+        {"yaml", "a: 6.02e+23\nb: 1.0e-7\nc: 1_234.5e+2\n",
+         Members{{"a", "602000000000000000000000"}, {"b", "0.0000001"}, {"c", "123450"}}},
         {"toml", "a = 9223372036854775808\n", std::nullopt},  // TOML integers are 64-bit
         {"toml", "when = 1979-05-27T07:32:00Z\nday = 1979-05-27\n",
          Members{{"when", "1979-05-27T07:32:00Z"}, {"day", "1979-05-27"}}},
     });
+}
+
+// Any double, from the smallest subnormal to the largest, reads back from its text as itself.
+TEST(ConfigReader, FloatTextReadsBackAsTheSameDouble) {
+    std::mt19937_64 random(20240611);
+    std::vector<double> values = {5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                                  0.30000000000000004, 123456789.125};
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::bit_cast<double>(random());
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    for (const double value : values) {
+        const std::string text = FloatText(value);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(text.find_first_not_of("-0123456789."), std::string::npos);
+        double back = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_EQ(error, std::errc{});
+        ASSERT_EQ(end, text.data() + text.size());
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(value));
+    }
 }
 
 // An unquoted YAML scalar reads as YAML 1.1 types it; quoted and block scalars stay text.
@@ -302,6 +344,10 @@ TEST(ConfigReader, FindsTheFirstExtensionInSearchOrder) {
         testing::WriteText(home / name, "");
         EXPECT_EQ(FindConfigFile(home.Path() + "/", ".tuvo-io"), home / name);
     }
+    // Only files count: a directory under an earlier name is passed over.
+    std::filesystem::remove(home / ".tuvo-io.toml");
+    std::filesystem::create_directory(home / ".tuvo-io.toml");
+    EXPECT_EQ(FindConfigFile(home.Path(), ".tuvo-io"), home / ".tuvo-io.yaml");
 }
 
 TEST(ConfigReader, ReadsAFileByItsExtension) {

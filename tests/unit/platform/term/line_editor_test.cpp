@@ -43,9 +43,9 @@ TEST(LineEditorTest, WritesExactlyTheseBytes) {
          "Name: abc\x1b[1D\x1b[JXc\x1b[1D\x1b[1C\r\n"},
         {"Home, Delete, End, Backspace", "Name: ", 80, "abcd\x1b[H\x1b[3~\x1b[F\x7f\r",
          Status::Accepted, "bc", "Name: abcd\x1b[4D\x1b[Jbcd\x1b[3D\x1b[3C\x1b[1D\x1b[J\r\n"},
-        {"Ctrl+D deletes under the cursor and nothing at the end", "Name: ", 80,
-         "ab\x1b[D\x04\x04\r", Status::Accepted, "a", "Name: ab\x1b[1D\x1b[J\r\n"},
         {"Ctrl+D on an empty line", "Name: ", 80, "\x04", Status::EndOfFile, "", "Name: \r\n"},
+        {"Ctrl+D ends a line that holds text, from anywhere in it", "Name: ", 80, "ab\x1b[D\x04\r",
+         Status::EndOfFile, "ab", "Name: ab\x1b[1D\x1b[1C\r\n"},
         {"Ctrl+C leaves the cursor below the line", "Name: ", 80, "abc\x01\x03",
          Status::Interrupted, "abc", "Name: abc\x1b[3D\x1b[3C\r\n"},
         {"Ctrl+K then Ctrl+U", "Name: ", 80, "abcd\x1b[D\x1b[D\x0b\x15z\r", Status::Accepted, "z",
@@ -142,7 +142,6 @@ TEST(LineEditorTest, ScreenAlwaysShowsTheLineAndTheCursorInPlace) {
         "\x1b[3~",
         "\x15",
         "\x0b",
-        "\x04",
     };
     const std::vector<std::pair<std::string, int>> prompts = {
         {"P: ", 5},  {"P:", 5}, {"P: ", 7},           {"Name> ", 6},

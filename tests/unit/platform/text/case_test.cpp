@@ -21,6 +21,12 @@ TEST(CaseMapping, MapsEveryCharacterThatHasAnotherCase) {
          "\u043f\u0440\u0438\u0432\u0435\u0442"},
         {"\u03a9mega", "\u03a9MEGA", "\u03c9mega"},
         {"\u01c5", "\u01c4", "\u01c6"},  // title-case digraph
+        // Full upper-casing: one character may become several.
+        {"stra\u00dfe", "STRASSE", "stra\u00dfe"},
+        {"\ufb01x \ufb03", "FIX FFI", "\ufb01x \ufb03"},
+        {"\u0149", "\u02bcN", "\u0149"},
+        {"\u1fb3\u0390", "\u0391\u0399\u0399\u0308\u0301", "\u1fb3\u0390"},
+        {"\u1e9e", "\u1e9e", "\u00df"},  // capital sharp s keeps its simple mappings
         {"\u65e5\u672c 42_x.y", "\u65e5\u672c 42_X.Y", "\u65e5\u672c 42_x.y"},
         {"a\xff"
          "b\xc3",

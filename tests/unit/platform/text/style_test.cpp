@@ -7,13 +7,13 @@ namespace {
 
 TEST(Styled, WritesTheCodesOnlyWhileColourIsOn) {
     SetColorEnabled(true);
-    EXPECT_EQ("\x1b[1mtitle\x1b[0m", Styled("title", {style::bold}));
-    EXPECT_EQ("\x1b[96;1mbusy\x1b[0m", Styled("busy", {style::brightCyan, style::bold}));
+    EXPECT_EQ("\x1b[1mtitle\x1b[0m", Styled("title", {style::kBold}));
+    EXPECT_EQ("\x1b[96;1mbusy\x1b[0m", Styled("busy", {style::kBrightCyan, style::kBold}));
     EXPECT_EQ("plain", Styled("plain", {}));
 
     SetColorEnabled(false);
-    EXPECT_EQ("title", Styled("title", {style::bold}));
-    EXPECT_EQ("", Styled("", {style::red, style::bold}));
+    EXPECT_EQ("title", Styled("title", {style::kBold}));
+    EXPECT_EQ("", Styled("", {style::kRed, style::kBold}));
 }
 
 }  // namespace

@@ -107,23 +107,10 @@ TEST(RenderTable, LongWordWidensTheColumnForLaterCells) {
 
 TEST(RenderTable, AlignsNumericLookingLinesRight) {
     EXPECT_EQ(Lines({
-                  "+-------+",
-                  "| VALUE |",
-                  "+-------+",
-                  "|    42 |",
-                  "|    -7 |",
-                  "|   3.5 |",
-                  "|     - |",
-                  "|    .5 |",
-                  "|    5. |",
-                  "|   --5 |",
-                  "|    12 |",
-                  "| 1.2.3 |",
-                  "| +5    |",
-                  "| 4 2   |",
-                  "| abc   |",
-                  "|       |",
-                  "+-------+",
+                  "+-------+", "| VALUE |", "+-------+", "|    42 |", "|    -7 |",
+                  "|   3.5 |", "|     - |", "|    .5 |", "|    5. |", "|   --5 |",
+                  "|    12 |", "|    42 |", "|    -7 |", "| 1.2.3 |", "| +5    |",
+                  "| 4 2   |", "| abc   |", "|       |", "+-------+",
               }),
               RenderTable({"Value"}, Rows{{"42"},
                                           {"-7"},
@@ -133,6 +120,8 @@ TEST(RenderTable, AlignsNumericLookingLinesRight) {
                                           {"5."},
                                           {"--5"},
                                           {" 12 "},
+                                          {"\u00a042"},              // no-break space
+                                          {"\u3000\u2003-7\u0085"},  // ideographic, em space, NEL
                                           {"1.2.3"},
                                           {"+5"},
                                           {"4 2"},
@@ -140,8 +129,9 @@ TEST(RenderTable, AlignsNumericLookingLinesRight) {
                                           {""}}));
 }
 
-// Headers show "_" and "." as blanks, trimmed and upper-cased, centred with the odd blank on the
-// right. Cells are trimmed and their line breaks become blanks. Short rows get empty cells.
+// Headers show "_" and "." as blanks, trimmed of Unicode white space and upper-cased, centred with
+// the odd blank on the right. Cells are trimmed and their line breaks become blanks. Short rows get
+// empty cells.
 TEST(RenderTable, NormalisesHeadersAndCells) {
     EXPECT_EQ(Lines({
                   "+------------+-------------------------+-------+",
@@ -151,9 +141,21 @@ TEST(RenderTable, NormalisesHeadersAndCells) {
                   "| 2018-04-11 |                         |       |",
                   "+------------+-------------------------+-------+",
               }),
-              RenderTable({"created_at", " user.name ", "id\nno"},
+              RenderTable({"created_at", " user.name\u00a0", "id\nno"},
                           Rows{{"2018-03-05", "  first line\nsecond\r\nthird \t", "  12345 "},
                                {"2018-04-11"}}));
+}
+
+// A header is upper-cased in full, and its column is as wide as the longer text.
+TEST(RenderTable, HeadersAreUpperCasedInFull) {
+    EXPECT_EQ(Lines({
+                  "+---------+-----+",
+                  "| STRASSE | FIX |",
+                  "+---------+-----+",
+                  "| road    | a   |",
+                  "+---------+-----+",
+              }),
+              RenderTable({"Stra\u00dfe", "\ufb01x"}, Rows{{"road", "a"}}));
 }
 
 TEST(RenderTable, HeaderWiderThanTheLimitWrapsAndCentresEachLine) {
@@ -171,7 +173,7 @@ TEST(RenderTable, HeaderWiderThanTheLimitWrapsAndCentresEachLine) {
 // Colour sequences inside a cell take no columns, so a highlighted mark keeps the borders straight.
 TEST(RenderTable, ColourSequencesTakeNoRoom) {
     SetColorEnabled(true);
-    const std::string highlighted = Styled("hi", {style::brightCyan});
+    const std::string highlighted = Styled("hi", {style::kBrightCyan});
     SetColorEnabled(false);
     EXPECT_EQ(Lines({
                   "+-------+",

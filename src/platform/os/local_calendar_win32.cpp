@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "platform/core/wide_text_win32.hpp"
-#include "platform/os/time_zone.hpp"
+#include "platform/os/local_calendar.hpp"
 
 namespace tuvo {
 namespace {
@@ -35,12 +35,16 @@ std::string ZoneName(bool daylight) {
 
 }  // namespace
 
-std::optional<LocalTime> ToLocalTime(std::int64_t epochSeconds) {
+std::optional<std::tm> LocalCalendar(std::int64_t epochSeconds) {
     const std::time_t time = epochSeconds;
     std::tm local{};
-    // The runtime's calendar covers 1970 to 3000; outside it this fails.
+    // The runtime's calendar starts in 1970 and ends with 3000; outside it this fails.
     if (localtime_s(&local, &time) != 0) return std::nullopt;
-    return LocalTime{local, ZoneName(local.tm_isdst > 0)};
+    return local;
+}
+
+std::string LocalZoneName(const std::tm& local) {
+    return ZoneName(local.tm_isdst > 0);
 }
 
 }  // namespace tuvo
