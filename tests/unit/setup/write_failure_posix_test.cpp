@@ -3,7 +3,7 @@
 #include <csignal>
 
 #include "setup/wizard.hpp"
-#include "setup/wizard_fixture.hpp"
+#include "setup/write_failure_fixture.hpp"
 
 namespace tuvo::testing {
 namespace {
@@ -31,25 +31,6 @@ class NoFileGrowth {
     void (*savedHandler_)(int) = nullptr;
 };
 
-class WriteFailureTest : public WizardTest {
-  protected:
-    void SignInWithKeys() {
-        script.Answer("Are you creating a new account", "n");
-        script.Answer(" >> ", "1");
-        script.Answer("Company name: ", "acme");
-        script.Answer("API Key: ", "k1");
-        script.Answer("Secret Key: ", "s1");
-        transport.Reply("GET", "/v1/acme/ping", 200, "{}");
-    }
-
-    static std::string SignedInScreen() {
-        return screen::menu + " >> " + screen::inputApiKeys +
-               "Company name: API Key: Secret Key: " + screen::accessCheck +
-               "API Authentication Success!" + std::string(18, ' ') +
-               "\n\nIt looks like you are ready to go!\n";
-    }
-};
-
 TEST_F(WriteFailureTest, AFailedReplacementKeepsTheOldFileAndEndsWithAnError) {
     WriteFile("company: old\nkey: old\nsecret: old\n", 0644);
     script.Answer("Do you wish to continue? ", "y");
@@ -70,18 +51,6 @@ TEST_F(WriteFailureTest, AFailedReplacementKeepsTheOldFileAndEndsWithAnError) {
     EXPECT_FALSE(OwnerOnly()) << "the earlier file, untouched";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1)
         << "no temporary file is left behind";
-}
-
-TEST_F(WriteFailureTest, AMissingDirectoryEndsWithAnErrorAndNoFile) {
-    path = Dir() + "/missing/.tuvo-io.yaml";
-    SignInWithKeys();
-
-    EXPECT_EQ(RunSetup(), 1);
-
-    EXPECT_EQ(Screen(), screen::Start(path) + SignedInScreen());
-    EXPECT_EQ(output.Err(),
-              "Couldn't write the configuration file: " + path + ": No such file or directory\n");
-    EXPECT_FALSE(std::filesystem::exists(Dir() + "/missing"));
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ std::vector<std::pair<std::string, std::optional<std::string>>> HomeVariables(
 int PipeHolding(std::string_view input);
 void CloseDescriptor(int fd);
 
+// The system's reason for a failed write into a directory that does not exist.
+std::string MissingDirectoryReason();
+
 // Whether only the file's owner may get at it: mode 0600, or on Windows an access list that lets
 // in the current user alone (and the system).
 bool IsOwnerOnly(const std::string& path);

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include "support/system.hpp"
 
 namespace tuvo::testing {
@@ -36,6 +39,10 @@ int PipeHolding(std::string_view input) {
 
 void CloseDescriptor(int fd) {
     ::close(fd);
+}
+
+std::string MissingDirectoryReason() {
+    return std::generic_category().message(ENOENT);
 }
 
 bool IsOwnerOnly(const std::string& path) {

@@ -70,6 +70,10 @@ void CloseDescriptor(int fd) {
     _close(fd);
 }
 
+std::string MissingDirectoryReason() {
+    return SystemMessage(ERROR_PATH_NOT_FOUND);
+}
+
 // Every entry that lets someone in names the current user, or the system itself: Wine keeps no
 // access list of its own but turns it into Unix mode bits, and reports one made from those bits
 // with an entry for the system.
