@@ -1,7 +1,8 @@
 #pragma once
 
 // Windows speaks UTF-16 ("wide" text) and reports failures as error codes; the program speaks
-// UTF-8. The conversions at that border, for the _win32.cpp files.
+// UTF-8. The conversions at that border (and the writing of text to a console, which takes
+// UTF-16), for the _win32.cpp files.
 
 #include <windows.h>
 
@@ -29,6 +30,23 @@ inline std::string Utf8FromWide(std::wstring_view text) {
     std::string utf8(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), inputSize, utf8.data(), size, nullptr, nullptr);
     return utf8;
+}
+
+// Writes UTF-8 text to a console as UTF-16, which the console shows right whatever its code
+// page; escape sequences are followed as the console's mode says. False when the console refuses.
+inline bool WriteConsoleUtf8(HANDLE console, std::string_view text) {
+    const std::wstring wide = WideFromUtf8(text);
+    std::wstring_view rest(wide);
+    while (!rest.empty()) {
+        DWORD written = 0;
+        if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &written,
+                           nullptr) ||
+            written == 0) {
+            return false;
+        }
+        rest.remove_prefix(written);
+    }
+    return true;
 }
 
 // The system's own message for an error code, in the user's language, without the line end and

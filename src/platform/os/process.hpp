@@ -6,8 +6,9 @@
 namespace tuvo {
 
 // Readies the standard streams before anything is printed: on Windows they carry the program's
-// bytes unchanged (no carriage return added before a line feed, as on Linux) and a console shows
-// them as UTF-8. Nothing to do on POSIX systems.
+// bytes unchanged (no carriage return added before a line feed, as on Linux), and at a console
+// the program's UTF-8 text shows right whatever the console's code page. Nothing to do on POSIX
+// systems.
 void PrepareStandardStreams();
 
 // The command-line arguments after the program name, as UTF-8; on Windows taken from the wide

@@ -5,9 +5,12 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <cstdlib>
+#include <iostream>
 #include <optional>
+#include <streambuf>
 
 #include "platform/core/wide_text_win32.hpp"
 #include "platform/os/process.hpp"
@@ -17,12 +20,60 @@ namespace {
 
 constexpr std::wstring_view kDesktopShell = L"explorer.exe";
 
-// The console's output code page is shared with the shell that started the program: it is put
-// back when the program ends.
-UINT originalOutputCodePage = 0;
+// Standard output or error at a console: the program's UTF-8 goes out as UTF-16, so that the
+// console shows it right whatever its code page (which is the shell's, and stays as it is). A
+// character cut at the end of the buffer waits there for its other bytes.
+class ConsoleOutput final : public std::streambuf {
+  public:
+    explicit ConsoleOutput(HANDLE console) : console_(console) { Reset(0); }
 
-void RestoreOutputCodePage() {
-    SetConsoleOutputCP(originalOutputCodePage);
+  protected:
+    int_type overflow(int_type c) override {
+        if (!Flush()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Flush() ? 0 : -1; }
+
+  private:
+    bool Flush() {
+        const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        const std::size_t whole = WholeCharacters(pending);
+        const bool written = WriteConsoleUtf8(console_, pending.substr(0, whole));
+        std::copy(pending.begin() + static_cast<std::ptrdiff_t>(whole), pending.end(),
+                  buffer_.begin());
+        Reset(pending.size() - whole);
+        return written;
+    }
+
+    void Reset(std::size_t kept) {
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        pbump(static_cast<int>(kept));
+    }
+
+    // The length of the text without a character whose last bytes have not come yet.
+    static std::size_t WholeCharacters(std::string_view text) {
+        for (std::size_t back = 1; back <= std::min<std::size_t>(3, text.size()); ++back) {
+            const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+            if ((byte & 0xc0) == 0x80) continue;  // a continuation byte: look further back
+            const std::size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+            return length > back ? text.size() - back : text.size();
+        }
+        return text.size();
+    }
+
+    HANDLE console_;
+    std::array<char, 4096> buffer_{};
+};
+
+void UseConsoleOutput(std::ostream& stream, DWORD standardHandle) {
+    const HANDLE handle = GetStdHandle(standardHandle);
+    if (DWORD mode = 0; !GetConsoleMode(handle, &mode)) return;
+    // Never freed: the standard streams are flushed once more after static objects are gone.
+    stream.rdbuf(new ConsoleOutput(handle));
 }
 
 struct ProcessEntry {
@@ -45,11 +96,8 @@ std::optional<ProcessEntry> FindProcess(HANDLE snapshot, DWORD id) {
 
 void PrepareStandardStreams() {
     for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
-    const UINT codePage = GetConsoleOutputCP();
-    if (codePage != 0 && codePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
-        originalOutputCodePage = codePage;
-        std::atexit(RestoreOutputCodePage);
-    }
+    UseConsoleOutput(std::cout, STD_OUTPUT_HANDLE);
+    UseConsoleOutput(std::cerr, STD_ERROR_HANDLE);
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/utf8.hpp"
+#include "platform/core/wide_text_win32.hpp"
 #include "platform/term/terminal_io.hpp"
 
 namespace tuvo {
@@ -126,6 +127,9 @@ ReadResult ReadSome(int fd, char* buffer, std::size_t size) {
 
 int WriteAll(int fd, std::string_view bytes) {
     const HANDLE handle = HandleOf(fd);
+    if (DWORD mode = 0; GetConsoleMode(handle, &mode)) {
+        return WriteConsoleUtf8(handle, bytes) ? 0 : static_cast<int>(GetLastError());
+    }
     while (!bytes.empty()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
