@@ -18,11 +18,16 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 rm -rf "$deps"
 mkdir -p "$deps/src" "$prefix/include"
 
+# Run as root, apt would hand the download to its user _apt, which cannot write here, and say so.
+apt_options=()
+[ "$(id -u)" -eq 0 ] && apt_options=(-o APT::Sandbox::User=root)
+
 # Fetches and unpacks (with Debian's patches) the source package that built a binary package here.
 fetch_source() {
   local source_package=$1 binary_package=$2 version
   version="$(dpkg-query -W -f='${source:Version}' "$binary_package")"
-  (cd "$deps/src" && apt-get source -qq --only-source "$source_package=$version" >/dev/null)
+  (cd "$deps/src" &&
+    apt-get source -qq "${apt_options[@]}" --only-source "$source_package=$version" >/dev/null)
   find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name "$source_package-*" -print -quit
 }
 
