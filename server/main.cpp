@@ -33,11 +33,14 @@ const std::vector<Subcommand>& Subcommands() {
          {"db", "email", "name", "outbox"},
          RunInvite},
         {"create-account",
-         "--db PATH --company C --email E --password P [--name N] [--plan io.trial|io.pro]\n"
+         "--db PATH --company C --email E [--password P] [--name N] [--plan io.trial|io.pro]\n"
          "      [--trial-ends EPOCH]",
          "Create an account (plan io.trial by default, its trial ending 14 days from now unless\n"
          "--trial-ends says otherwise) with a first key pair, and print\n"
-         "\"<public_key> <secret_key>\" on one line.",
+         "\"<public_key> <secret_key>\" on one line. The password is read from standard input\n"
+         "(one line; asked for without echo on a terminal) unless TUVO_SERVER_PASSWORD or\n"
+         "--password gives it. --password shows it to other users of this machine in the\n"
+         "process list: prefer the others.",
          {"db", "company", "email", "password", "name", "plan", "trial-ends", kPbkdf2Flag},
          RunCreateAccount},
         {"set-trial-end",
