@@ -23,7 +23,7 @@ const std::vector<Subcommand>& Subcommands() {
          "--listen HOST:PORT --db PATH --cert PEM --key PEM [--outbox DIR] [--threads N]",
          "Serve the API under /v1 over HTTPS until SIGINT or SIGTERM. The database is created\n"
          "and migrated on first start. Mail goes to --outbox as one file per message. --threads\n"
-         "sets the worker threads (default 64), each serving one connection at a time.",
+         "sets the worker threads (default 64), each serving one whole request at a time.",
          {"listen", "db", "cert", "key", "outbox", "threads", kPbkdf2Flag},
          RunServe},
         {"invite",
