@@ -408,6 +408,15 @@ void ConnectionFront::Loop::HandOver(Connection& c) {
         bool closed = false;
         front_.handlers_.serve(stream, last, closed);
         c.close_after_reply = last || closed;
+        // The reply leaves from here as far as the socket takes it at once (most often all of
+        // it), so encrypting replies spreads over the workers; the loop sends any rest.
+        ERR_clear_error();
+        while (c.sent < c.out.size()) {
+            const int count =
+                SSL_write(c.ssl, c.out.data() + c.sent, static_cast<int>(c.out.size() - c.sent));
+            if (count <= 0) break;
+            c.sent += static_cast<std::size_t>(count);
+        }
         {
             std::lock_guard lock(finished_mutex_);
             finished_.push_back(&c);
