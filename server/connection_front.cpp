@@ -271,6 +271,8 @@ void ConnectionFront::Loop::Accept() {
             continue;
         }
         SSL_set_accept_state(ssl);
+        // A reply may leave in more than one write; with Nagle's algorithm the last one would
+        // wait for the client's delayed acknowledgement, some 40 ms.
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         sockaddr_storage local{};
