@@ -18,7 +18,7 @@ struct FrontLimits {
     std::chrono::milliseconds request_deadline{10'000};
     // A kept-alive connection with no request under way is closed after this long.
     std::chrono::milliseconds keep_alive_idle{5'000};
-    // Then the connection closes, so the service's clients take their turns on new ones.
+    // Requests served on one connection before it closes, so that none lives on for ever.
     std::size_t keep_alive_requests = 100;
     // To send one reply (or a refusal) to a client that reads slowly or not at all.
     std::chrono::milliseconds write_deadline{5'000};
