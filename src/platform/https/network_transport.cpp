@@ -94,17 +94,20 @@ std::optional<HttpResponse> NetworkTransport::Send(const HttpRequest& request) {
 
     // The body is taken as it arrives, and the library sets the status as soon as the status line
     // is read, so a body cut off mid-read still gives the status and what was read (the library
-    // itself would drop the whole reply on a read failure).
+    // itself would drop the whole reply on a read failure). Past the cap the receiver stops the
+    // read, and the reply counts as not received.
     std::string body;
-    outgoing.content_receiver = [&body](const char* data, std::size_t length, std::uint64_t,
-                                        std::uint64_t) {
-        body.append(data, length);
-        return true;
+    bool too_large = false;
+    outgoing.content_receiver = [&body, &too_large](const char* data, std::size_t length,
+                                                    std::uint64_t, std::uint64_t) {
+        too_large = length > kMaxReplyBytes - body.size();
+        if (!too_large) body.append(data, length);
+        return !too_large;
     };
     httplib::Response response;
     httplib::Error error = httplib::Error::Success;
     client->send(outgoing, response, error);
-    if (response.status <= 0) return std::nullopt;  // no status line arrived
+    if (response.status <= 0 || too_large) return std::nullopt;  // no status line, or no end
     return HttpResponse{.status = response.status, .body = std::move(body)};
 }
 

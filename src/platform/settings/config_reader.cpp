@@ -13,8 +13,7 @@
 namespace tuvo {
 namespace {
 
-// A configuration file is a few lines; anything past this size is not one, and a path such as
-// /dev/zero must not be read forever.
+// A configuration file is a few lines; a regular file past this size is not one.
 constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
 
 using FormatReader = std::optional<ConfigMembers> (*)(std::string_view);
@@ -42,9 +41,16 @@ std::string_view ExtensionOf(std::string_view path) {
     return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
+// Only a regular file is read. The open does not block, so a FIFO without a writer (or a device
+// that waits) at the path is refused at once instead of stopping the program before any output.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string content;
     char buffer[65536];
     bool failed = false;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
@@ -293,6 +294,27 @@ TEST_F(NetworkTransportTest, FiftyMegabyteReplyIsReadWhole) {
     EXPECT_EQ(502, reply->status);
     EXPECT_TRUE(reply->body == page) << "body of " << reply->body.size() << " bytes";
     EXPECT_EQ(testing::kBadResponse, ReduceReply(reply, testing::kReplyPath).Message);
+}
+
+TEST_F(NetworkTransportTest, EndlessReplyEndsAtTheCapAsAFailedConnection) {
+    std::atomic<std::size_t> sent = 0;
+    server.Handle([&sent](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/json",
+                                              [&sent](std::size_t, httplib::DataSink& sink) {
+                                                  static const std::string piece(256 * 1024, ' ');
+                                                  if (!sink.write(piece.data(), piece.size()))
+                                                      return false;
+                                                  sent += piece.size();
+                                                  return true;
+                                              });
+    });
+    EXPECT_EQ(std::nullopt,
+              transport.Send(
+                  {HttpMethod::Get, "https", server.Server(), "/v1/acme/keys", {}, std::nullopt}));
+    EXPECT_EQ("Couldn't connect to the API", Call("/acme/keys", HttpMethod::Get, "{}").Message);
+    // The client stopped reading at the cap: what the server got out is the cap and what the
+    // socket buffers took, for each of the two requests.
+    EXPECT_LT(sent.load(), 2 * (kMaxReplyBytes + 16 * 1024 * 1024));
 }
 
 // The runner over the wire: a signed DELETE without a body, and the indicator turning while the
