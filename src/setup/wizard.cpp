@@ -1,11 +1,8 @@
 #include "setup/wizard.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
+#include "platform/os/files.hpp"
 #include "platform/text/style.hpp"
 #include "setup/ask.hpp"
 #include "setup/login.hpp"
@@ -15,13 +12,6 @@
 
 namespace tuvo {
 namespace {
-
-// The error of a look-up of the path's metadata, 0 when something is there. The file itself is
-// never opened here.
-int LookUpError(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? 0 : errno;
-}
 
 void ConfirmOverwrite() {
     PrintLine(
@@ -38,7 +28,7 @@ void Setup(std::string path) {
     if (path.empty()) path = DefaultConfig();
     TitleArt();
     Title("Setup Wizard");
-    if (LookUpError(path) == 0) {
+    if (LookUpPath(path) == PathStatus::Found) {
         ConfirmOverwrite();
     } else {
         PrintLine("No Tuvo IO config exists at:");
@@ -53,7 +43,7 @@ void Setup(std::string path) {
 }
 
 bool SetupWhenMissing(const std::string& path) {
-    if (LookUpError(path) != ENOENT) return false;
+    if (LookUpPath(path) != PathStatus::Missing) return false;
     Setup(path);
     return true;
 }

@@ -1,13 +1,9 @@
 #include "platform/settings/config_reader.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 
+#include "platform/os/files.hpp"
 #include "platform/settings/format_readers.hpp"
 
 namespace tuvo {
@@ -41,33 +37,6 @@ std::string_view ExtensionOf(std::string_view path) {
     return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
-// Only a regular file is read. The open does not block, so a FIFO without a writer (or a device
-// that waits) at the path is refused at once instead of stopping the program before any output.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string content;
-    char buffer[65536];
-    bool failed = false;
-    while (true) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0 || content.size() + count > kMaxFileSize) {
-            failed = count != 0;
-            break;
-        }
-        content.append(buffer, count);
-    }
-    ::close(fd);
-    if (failed) return std::nullopt;
-    return content;
-}
-
 }  // namespace
 
 std::optional<std::string> FindConfigFile(const std::string& directory, std::string_view base) {
@@ -75,8 +44,7 @@ std::optional<std::string> FindConfigFile(const std::string& directory, std::str
         std::string candidate = directory;
         if (!candidate.empty() && candidate.back() != '/') candidate += '/';
         candidate.append(base).append(".").append(extension);
-        struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return candidate;
+        if (IsRegularFile(candidate)) return candidate;
     }
     return std::nullopt;
 }
@@ -96,7 +64,7 @@ std::optional<std::map<std::string, std::string>> ParseConfigText(std::string_vi
 
 std::optional<std::map<std::string, std::string>> ReadConfigFile(const std::string& path) {
     const std::string_view extension = ExtensionOf(path);
-    const auto text = ReadWholeFile(path);
+    const auto text = ReadRegularFile(path, kMaxFileSize);
     if (!text) return std::nullopt;
     return ParseConfigText(*text, extension);
 }
