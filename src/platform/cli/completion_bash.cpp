@@ -4,99 +4,95 @@
 namespace tuvo::cli {
 namespace {
 
-std::string Names(const std::vector<CompletionChoice>& choices) {
-    std::string names;
-    for (const CompletionChoice& choice : choices)
-        names += (names.empty() ? "" : " ") + choice.name;
-    return names;
+// The walk down the tree and the choice of what to offer; the tables come from the tree.
+constexpr std::string_view kScript =
+    R"script(# bash completion for @ROOT@                          -*- shell-script -*-
+# Generated from the command tree of @ROOT@; do not edit.
+
+_@ROOT@()
+{
+    local -A commands=(
+@COMMANDS@    )
+    local -A flags=(
+@FLAGS@    )
+    local value_flags=@VALUE_FLAGS@ file_flags=@FILE_FLAGS@
+    local node=@ROOT_QUOTED@ word i args=0
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+
+    # Walk the words before the cursor down the command tree. Since "=" breaks words,
+    # "--flag=value" comes as three.
+    for (( i = 1; i < COMP_CWORD; i++ )); do
+        word=${COMP_WORDS[i]}
+        if [[ $value_flags == *" $word "* ]]; then
+            (( i++ ))
+            [[ ${COMP_WORDS[i]} == = ]] && (( i++ ))
+        elif [[ $word == = ]]; then
+            (( i++ ))
+        elif [[ $word == -- ]]; then
+            return
+        elif [[ $word == -?* ]]; then
+            :
+        elif [[ $node == @ROOT_QUOTED@ && $word == @HELP_QUOTED@ ]]; then
+            :  # takes a command path from the root
+        elif [[ " ${commands[$node]-} " == *" $word "* ]]; then
+            node+=" $word"
+        else
+            args=1
+            break
+        fi
+    done
+
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = ]]; then
+        prev=${COMP_WORDS[COMP_CWORD-2]}
+    fi
+    if [[ $value_flags == *" $prev "* ]]; then
+        if [[ $file_flags == *" $prev "* ]]; then
+            compopt -o filenames
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        fi
+    elif [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "${flags[$node]-}" -- "$cur")
+    elif (( ! args )); then
+        mapfile -t COMPREPLY < <(compgen -W "${commands[$node]-}" -- "$cur")
+    fi
 }
 
-std::string Words(const std::vector<FlagSpec>& flags) {
-    std::string words;
-    for (const FlagSpec& flag : flags) {
-        for (const std::string& word : FlagWords(flag)) words += (words.empty() ? "" : " ") + word;
-    }
-    return words;
+complete -F _@ROOT@ @ROOT@
+)script";
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
+    return joined;
 }
 
-std::string Entry(std::string_view key, std::string_view value) {
-    return "        [" + ShellQuoted(key) + "]=" + ShellQuoted(value) + "\n";
-}
-
-std::string Tables(const CompletionTree& tree) {
-    std::string commands, flags;
-    for (const CompletionNode& node : tree.nodes) {
-        if (!node.commands.empty()) commands += Entry(node.path, Names(node.commands));
-        flags += Entry(node.path, Words(node.flags));
-    }
-    return "    local -A commands=(\n" + commands + "    )\n" + "    local -A flags=(\n" + flags +
-           "    )\n" + "    local value_flags=" + ShellQuoted(Bracketed(tree.valueFlags)) +
-           " file_flags=" + ShellQuoted(Bracketed(tree.fileFlags)) + "\n";
+std::string Entry(std::string_view key, const std::vector<std::string>& words) {
+    return "        [" + ShellQuoted(key) + "]=" + ShellQuoted(Joined(words)) + "\n";
 }
 
 }  // namespace
 
 std::string BashCompletion(const Command& root) {
     const CompletionTree tree = CollectCompletion(root);
-    const std::string function = "_" + tree.root;
-    return "# bash completion for " + tree.root +
-           "                          -*- shell-script -*-\n"
-           "# Generated from the command tree of " +
-           tree.root +
-           "; do not edit.\n"
-           "\n" +
-           function +
-           "()\n"
-           "{\n" +
-           Tables(tree) + "    local node=" + ShellQuoted(tree.root) +
-           " word i args=0\n"
-           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-           "\n"
-           "    # Walk the words before the cursor down the command tree. Since \"=\" breaks "
-           "words,\n"
-           "    # \"--flag=value\" comes as three.\n"
-           "    for (( i = 1; i < COMP_CWORD; i++ )); do\n"
-           "        word=${COMP_WORDS[i]}\n"
-           "        if [[ $value_flags == *\" $word \"* ]]; then\n"
-           "            (( i++ ))\n"
-           "            [[ ${COMP_WORDS[i]} == = ]] && (( i++ ))\n"
-           "        elif [[ $word == = ]]; then\n"
-           "            (( i++ ))\n"
-           "        elif [[ $word == -- ]]; then\n"
-           "            return\n"
-           "        elif [[ $word == -?* ]]; then\n"
-           "            :\n"
-           "        elif [[ $node == " +
-           ShellQuoted(tree.root) + " && $word == " + ShellQuoted(tree.helpCommand) +
-           " ]]; then\n"
-           "            :  # takes a command path from the root\n"
-           "        elif [[ \" ${commands[$node]-} \" == *\" $word \"* ]]; then\n"
-           "            node+=\" $word\"\n"
-           "        else\n"
-           "            args=1\n"
-           "            break\n"
-           "        fi\n"
-           "    done\n"
-           "\n"
-           "    if [[ $cur == = ]]; then\n"
-           "        cur=\n"
-           "    elif [[ $prev == = ]]; then\n"
-           "        prev=${COMP_WORDS[COMP_CWORD-2]}\n"
-           "    fi\n"
-           "    if [[ $value_flags == *\" $prev \"* ]]; then\n"
-           "        if [[ $file_flags == *\" $prev \"* ]]; then\n"
-           "            compopt -o filenames\n"
-           "            mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
-           "        fi\n"
-           "    elif [[ $cur == -* ]]; then\n"
-           "        mapfile -t COMPREPLY < <(compgen -W \"${flags[$node]-}\" -- \"$cur\")\n"
-           "    elif (( ! args )); then\n"
-           "        mapfile -t COMPREPLY < <(compgen -W \"${commands[$node]-}\" -- \"$cur\")\n"
-           "    fi\n"
-           "}\n"
-           "\n"
-           "complete -F " +
-           function + " " + tree.root + "\n";
+    std::string commands, flags;
+    for (const CompletionNode& node : tree.nodes) {
+        std::vector<std::string> names, words;
+        for (const CompletionChoice& choice : node.commands) names.push_back(choice.name);
+        for (const FlagSpec& flag : node.flags) {
+            for (const std::string& word : FlagWords(flag)) words.push_back(word);
+        }
+        if (!names.empty()) commands += Entry(node.path, names);
+        flags += Entry(node.path, words);
+    }
+    return Substituted(kScript, {{"@ROOT@", tree.root},
+                                 {"@ROOT_QUOTED@", ShellQuoted(tree.root)},
+                                 {"@HELP_QUOTED@", ShellQuoted(tree.helpCommand)},
+                                 {"@COMMANDS@", commands},
+                                 {"@FLAGS@", flags},
+                                 {"@VALUE_FLAGS@", ShellQuoted(Bracketed(tree.valueFlags))},
+                                 {"@FILE_FLAGS@", ShellQuoted(Bracketed(tree.fileFlags))}});
 }
 
 }  // namespace tuvo::cli

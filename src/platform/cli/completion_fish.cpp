@@ -4,84 +4,70 @@
 namespace tuvo::cli {
 namespace {
 
+// __ROOT_position finds where the cursor stands: it prints the command path of the words before
+// it, then "args" on a second line once a word that names no command has been given. The
+// `complete` lines that follow ask it whether their command is the one at the cursor.
+constexpr std::string_view kScript =
+    R"script(# fish completion for @ROOT@, generated from its command tree; do not edit.
+
+function __@ROOT@_position
+    set -l nodes@NODES@
+    set -l words (commandline -opc)
+    set -e words[1]
+    set -l node @ROOT_QUOTED@
+    set -l value 0
+    for word in $words
+        if test $value -eq 1
+            set value 0
+        else if contains -- $word@VALUE_FLAGS@
+            set value 1
+        else if test "$word" = --
+            return
+        else if string match -q -- '-?*' $word
+            continue
+        else if test "$node" = @ROOT_QUOTED@ -a "$word" = @HELP_QUOTED@
+            continue  # takes a command path from the root
+        else if contains -- "$node $word" $nodes
+            set node "$node $word"
+        else
+            printf '%s\nargs\n' $node
+            return
+        end
+    end
+    echo $node
+end
+
+function __@ROOT@_commands_at --argument-names node
+    set -l position (__@ROOT@_position)
+    test (count $position) -eq 1 -a "$position[1]" = "$node"
+end
+
+function __@ROOT@_flags_at --argument-names node
+    set -l position (__@ROOT@_position)
+    test "$position[1]" = "$node"
+end
+
+complete -c @ROOT_QUOTED@ -f
+@COMPLETIONS@)script";
+
 std::string QuotedList(const std::vector<std::string>& words) {
     std::string list;
     for (const std::string& word : words) list += " " + FishQuoted(word);
     return list;
 }
 
-// The function that finds where the cursor stands: it prints the command path of the words
-// before it, then "args" on a second line once a word that names no command has been given.
-std::string PositionFunction(const CompletionTree& tree, const std::string& prefix) {
-    std::vector<std::string> paths;
-    for (const CompletionNode& node : tree.nodes) paths.push_back(node.path);
-    return "function " + prefix +
-           "_position\n"
-           "    set -l nodes" +
-           QuotedList(paths) +
-           "\n"
-           "    set -l words (commandline -opc)\n"
-           "    set -e words[1]\n"
-           "    set -l node " +
-           FishQuoted(tree.root) +
-           "\n"
-           "    set -l value 0\n"
-           "    for word in $words\n"
-           "        if test $value -eq 1\n"
-           "            set value 0\n"
-           "        else if contains -- $word" +
-           QuotedList(tree.valueFlags) +
-           "\n"
-           "            set value 1\n"
-           "        else if test \"$word\" = --\n"
-           "            return\n"
-           "        else if string match -q -- '-?*' $word\n"
-           "            continue\n"
-           "        else if test \"$node\" = " +
-           FishQuoted(tree.root) + " -a \"$word\" = " + FishQuoted(tree.helpCommand) +
-           "\n"
-           "            continue  # takes a command path from the root\n"
-           "        else if contains -- \"$node $word\" $nodes\n"
-           "            set node \"$node $word\"\n"
-           "        else\n"
-           "            printf '%s\\nargs\\n' $node\n"
-           "            return\n"
-           "        end\n"
-           "    end\n"
-           "    echo $node\n"
-           "end\n"
-           "\n"
-           "function " +
-           prefix +
-           "_commands_at --argument-names node\n"
-           "    set -l position (" +
-           prefix +
-           "_position)\n"
-           "    test (count $position) -eq 1 -a \"$position[1]\" = \"$node\"\n"
-           "end\n"
-           "\n"
-           "function " +
-           prefix +
-           "_flags_at --argument-names node\n"
-           "    set -l position (" +
-           prefix +
-           "_position)\n"
-           "    test \"$position[1]\" = \"$node\"\n"
-           "end\n";
+std::string FlagOptions(const FlagSpec& flag) {
+    std::string options;
+    if (flag.shorthand != 0) options += " -s " + std::string(1, flag.shorthand);
+    options += " -l " + FishQuoted(flag.name);
+    if (flag.text != nullptr) options += flag.isFileName ? " -r -F" : " -r";
+    return options;
 }
 
-std::string FlagLine(const std::string& complete, const std::string& condition,
-                     const FlagSpec& flag) {
-    std::string line = complete + " -n " + condition;
-    if (flag.shorthand != 0) line += " -s " + std::string(1, flag.shorthand);
-    line += " -l " + FishQuoted(flag.name);
-    if (flag.text != nullptr) line += flag.isFileName ? " -r -F" : " -r";
-    return line + " -d " + FishQuoted(flag.help) + "\n";
-}
-
-std::string Completions(const CompletionTree& tree, const std::string& prefix) {
+std::string Completions(const CompletionTree& tree) {
     const std::string complete = "complete -c " + FishQuoted(tree.root);
-    std::string lines = complete + " -f\n";
+    const std::string prefix = "__" + tree.root;
+    std::string lines;
     for (const CompletionNode& node : tree.nodes) {
         const std::string at = FishQuoted(node.path);
         for (const CompletionChoice& choice : node.commands) {
@@ -89,7 +75,8 @@ std::string Completions(const CompletionTree& tree, const std::string& prefix) {
                      FishQuoted(choice.name) + " -d " + FishQuoted(choice.description) + "\n";
         }
         for (const FlagSpec& flag : node.flags) {
-            lines += FlagLine(complete, FishQuoted(prefix + "_flags_at " + at), flag);
+            lines += complete + " -n " + FishQuoted(prefix + "_flags_at " + at) +
+                     FlagOptions(flag) + " -d " + FishQuoted(flag.help) + "\n";
         }
     }
     return lines;
@@ -99,11 +86,14 @@ std::string Completions(const CompletionTree& tree, const std::string& prefix) {
 
 std::string FishCompletion(const Command& root) {
     const CompletionTree tree = CollectCompletion(root);
-    const std::string prefix = "__" + tree.root;
-    return "# fish completion for " + tree.root +
-           ", generated from its command tree; do not edit.\n"
-           "\n" +
-           PositionFunction(tree, prefix) + "\n" + Completions(tree, prefix);
+    std::vector<std::string> paths;
+    for (const CompletionNode& node : tree.nodes) paths.push_back(node.path);
+    return Substituted(kScript, {{"@ROOT@", tree.root},
+                                 {"@ROOT_QUOTED@", FishQuoted(tree.root)},
+                                 {"@HELP_QUOTED@", FishQuoted(tree.helpCommand)},
+                                 {"@NODES@", QuotedList(paths)},
+                                 {"@VALUE_FLAGS@", QuotedList(tree.valueFlags)},
+                                 {"@COMPLETIONS@", Completions(tree)}});
 }
 
 }  // namespace tuvo::cli

@@ -66,6 +66,25 @@ std::string Bracketed(const std::vector<std::string>& words) {
     return text;
 }
 
+std::string Substituted(std::string_view script,
+                        std::initializer_list<std::pair<std::string_view, std::string>> texts) {
+    std::string result;
+    result.reserve(script.size());
+    std::size_t at = 0;
+    while (at < script.size()) {
+        auto placeholder = std::find_if(texts.begin(), texts.end(), [&](const auto& text) {
+            return script.substr(at).starts_with(text.first);
+        });
+        if (placeholder == texts.end()) {
+            result += script[at++];
+        } else {
+            result += placeholder->second;
+            at += placeholder->first.size();
+        }
+    }
+    return result;
+}
+
 std::string ShellQuoted(std::string_view text) {
     std::string quoted = "'";
     for (char c : text) {

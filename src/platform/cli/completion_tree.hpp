@@ -1,7 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cli/command.hpp"
@@ -37,6 +39,11 @@ std::vector<std::string> FlagWords(const FlagSpec& flag);
 
 // The words joined by blanks, with a blank before and after, for matching *" word "* in a shell.
 std::string Bracketed(const std::vector<std::string>& words);
+
+// The script with every placeholder in it replaced by its text, in one pass: a text put in is
+// never searched for placeholders.
+std::string Substituted(std::string_view script,
+                        std::initializer_list<std::pair<std::string_view, std::string>> texts);
 
 // The text in POSIX single quotes, which bash and zsh read back unchanged.
 std::string ShellQuoted(std::string_view text);

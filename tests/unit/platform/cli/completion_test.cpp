@@ -91,5 +91,11 @@ TEST(CompletionQuotingTest, QuotesTextForEachShell) {
     }
 }
 
+// Text put into a script is never taken for a placeholder, whatever it holds.
+TEST(CompletionScriptTest, SubstitutesEachPlaceholderOnceInOnePass) {
+    EXPECT_EQ("@B@ and b, b @C",
+              Substituted("@A@ and @B@, @B@ @C", {{"@A@", "@B@"}, {"@B@", "b"}, {"@C@", "c"}}));
+}
+
 }  // namespace
 }  // namespace tuvo::cli
