@@ -9,13 +9,13 @@ cli::ManualPage ManualText(std::string_view releaseDate) {
         .version = kProjectVersion,
         .date = releaseDate,
         .description =
-            "When there is no configuration file, tuvo runs no command: it starts a setup "
-            "wizard, which signs in with an API key pair or with the account's e-mail address "
-            "and password, sends a password reset, or registers a new account, and ends by "
-            "writing the configuration file.\n"
+            "When there is no configuration file at ~/.tuvo-io.yaml, tuvo starts a setup wizard "
+            "whatever the command line: the wizard signs in with an API key pair or with the "
+            "account's e-mail address and password, sends a password reset, or registers a new "
+            "account, and ends by writing the file.\n"
             "\n"
-            "A group of commands such as keys, and any command given -h or --help, shows its "
-            "help page, which needs no configuration file.",
+            "Otherwise a group of commands such as keys, and any command given -h or --help, "
+            "shows its help page without reading the configuration file.",
         .sections =
             {
                 {.heading = "FILES",
