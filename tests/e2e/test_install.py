@@ -70,8 +70,8 @@ def test_installed_tuvo_lists_keys(prefix, tuvo, signed_in):
 
 
 # Command lines typed up to the cursor, and what the line holds after one TAB. A value of
-# --config completes as a file name, in both of its forms; words after a command's arguments
-# begin are not completed.
+# --config completes as a file name, in both of its forms; once a word names no command, the
+# words after it are arguments, as the parser takes them, and are not completed.
 LINES = [
     ("tuvo pro", "tuvo projects "),
     ("tuvo projects settings d", "tuvo projects settings describe "),
@@ -80,7 +80,7 @@ LINES = [
     ("tuvo --config cfg/tuvo.yaml ke", "tuvo --config cfg/tuvo.yaml keys "),
     ("tuvo keys --he", "tuvo keys --help "),
     ("tuvo help projects s", "tuvo help projects settings "),
-    ("tuvo keys delete pro", "tuvo keys delete pro"),
+    ("tuvo keys nosuch li", "tuvo keys nosuch li"),
 ]
 
 # Each shell: how it starts, and the set-up that loads the installed script and binds Ctrl+T to
@@ -146,7 +146,7 @@ FISH_CANDIDATES = [
     ("tuvo --config=cfg/", "--config=cfg/tuvo.yaml\n"),
     ("tuvo help projects ", "create\tCreates a new project\ndelete\tDeletes a project\n"
                             "list\tLists all available projects\nsettings\tSettings commands\n"),
-    ("tuvo keys delete ", ""),
+    ("tuvo keys nosuch ", ""),
     ("tuvo -- ", ""),
 ]
 

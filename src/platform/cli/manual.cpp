@@ -1,5 +1,7 @@
 #include "platform/cli/manual.hpp"
 
+#include <cctype>
+
 #include "platform/cli/flags.hpp"
 #include "platform/cli/usage.hpp"
 
@@ -81,22 +83,22 @@ std::string Paragraphs(std::string_view text, std::string_view paragraph) {
 // A usage line, which starts with the command path, with the path in bold.
 std::string UsageMarkup(const Command& command, std::string_view line) {
     const std::string path = command.Path();
-    return Bold(path) + Escaped(line.substr(path.size())) + "\n";
+    return Bold(path) + Escaped(line.substr(path.size()));
 }
 
 std::string FlagMarkup(const FlagSpec& flag, std::string_view between) {
     std::string markup;
-    if (flag.shorthand != 0)
+    if (flag.shorthand != 0) {
         markup += Bold(std::string("-") + flag.shorthand) + std::string(between);
+    }
     markup += Bold("--" + std::string(flag.name));
     if (flag.text != nullptr) markup += " \\fIstring\\fR";
     return markup;
 }
 
 std::string Header(const Command& root, const ManualPage& page) {
-    std::string title;
-    for (char c : root.Name())
-        title += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    std::string title(root.Name());
+    for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return ".TH " + Escaped(title) + " 1 " + std::string(page.date) + " \"" + Escaped(root.Name()) +
            " " + std::string(page.version) + "\" \"User Commands\"\n";
 }
@@ -113,9 +115,7 @@ std::string SynopsisSection(const Command& root) {
     std::string roff = ".SH SYNOPSIS\n";
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) roff += ".br\n";
-        std::string line = UsageMarkup(root, lines[i]);
-        line.insert(line.size() - 1, flags);
-        roff += line;
+        roff += UsageMarkup(root, lines[i]) + flags + "\n";
     }
     return roff;
 }
@@ -130,9 +130,10 @@ void AppendCommands(const Command& command, std::string& roff) {
     for (const Command* child : ChildrenByName(command)) {
         std::vector<std::string> lines = UsageLines(*child);
         if (lines.empty()) lines.push_back(child->Path());
-        roff += ".TP\n" + UsageMarkup(*child, lines.front());
-        for (std::size_t i = 1; i < lines.size(); ++i)
-            roff += ".TQ\n" + UsageMarkup(*child, lines[i]);
+        // Every usage line tags the description; the second and later ones with .TQ.
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            roff += (i == 0 ? ".TP\n" : ".TQ\n") + UsageMarkup(*child, lines[i]) + "\n";
+        }
         roff += Paragraphs(Description(*child), ".IP");
         AppendCommands(*child, roff);
     }
