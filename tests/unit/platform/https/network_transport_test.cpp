@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "api/runner_fixture.hpp"
 #include "platform/https/test_authority.hpp"
 #include "platform/https/test_https_server.hpp"
+#include "platform/net/http_framing.hpp"
 #include "support/reply_cases.hpp"
 
 namespace tuvo {
@@ -30,6 +32,13 @@ int ClosedPort() {
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     close(probe);
     return ntohs(address.sin_port);
+}
+
+// The most memory this process has held at once.
+std::size_t PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
 }
 
 // Sets an environment variable for the lifetime of the object.
@@ -293,6 +302,31 @@ TEST_F(NetworkTransportTest, FiftyMegabyteReplyIsReadWhole) {
     EXPECT_EQ(502, reply->status);
     EXPECT_TRUE(reply->body == page) << "body of " << reply->body.size() << " bytes";
     EXPECT_EQ(testing::kBadResponse, ReduceReply(reply, testing::kReplyPath).Message);
+}
+
+TEST_F(NetworkTransportTest, EndlessBodyFailsAtTheBoundWithoutGrowingPastIt) {
+    // Endless as far as the client goes: the stream stops only far past the bound, so that a
+    // client without one fails here instead of taking all the machine's memory.
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    server.Handle([](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/json",
+                                              [](std::size_t offset, httplib::DataSink& sink) {
+                                                  static const std::string block(kBlock, 'x');
+                                                  if (offset >= 4 * kMaxReplyBody) {
+                                                      sink.done();
+                                                      return true;
+                                                  }
+                                                  return sink.write(block.data(), block.size());
+                                              });
+    });
+    const std::size_t peakBefore = PeakResidentBytes();
+    const std::optional<HttpResponse> reply = transport.Send(
+        {HttpMethod::Get, "https", server.Server(), "/v1/acme/keys", {}, std::nullopt});
+    EXPECT_FALSE(reply.has_value()) << "a body of " << reply->body.size() << " bytes was kept";
+    EXPECT_EQ("Couldn't connect to the API", ReduceReply(reply, testing::kReplyPath).Message);
+    // What the client held at most: the bound's worth of body, and some slack for the server's
+    // side of the test and the allocator.
+    EXPECT_LT(PeakResidentBytes() - peakBefore, kMaxReplyBody + kMaxReplyBody / 4);
 }
 
 // The runner over the wire: a signed DELETE without a body, and the indicator turning while the
