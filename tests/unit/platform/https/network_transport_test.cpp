@@ -304,6 +304,27 @@ TEST_F(NetworkTransportTest, FiftyMegabyteReplyIsReadWhole) {
     EXPECT_EQ(testing::kBadResponse, ReduceReply(reply, testing::kReplyPath).Message);
 }
 
+TEST_F(NetworkTransportTest, HttpSchemeSpeaksPlainHttp) {
+    httplib::Server plain;
+    plain.Get("/v1/settings_describe", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"plain":true})", "application/json");
+    });
+    const int port = plain.bind_to_any_port("127.0.0.1");
+    std::thread listener([&] { plain.listen_after_bind(); });
+    while (!plain.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::optional<HttpResponse> reply = transport.Send({HttpMethod::Get,
+                                                              "http",
+                                                              "127.0.0.1:" + std::to_string(port),
+                                                              "/v1/settings_describe",
+                                                              {},
+                                                              std::nullopt});
+    plain.stop();
+    listener.join();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(200, reply->status);
+    EXPECT_EQ(R"({"plain":true})", reply->body);
+}
+
 TEST_F(NetworkTransportTest, EndlessBodyFailsAtTheBoundWithoutGrowingPastIt) {
     // Endless as far as the client goes: the stream stops only far past the bound, so that a
     // client without one fails here instead of taking all the machine's memory.
