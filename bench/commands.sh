@@ -13,10 +13,15 @@
 #
 #   bench/commands.sh        TUVO_BENCH_RUNS sets the timed runs per command (default 40)
 #
+# The runs are made in TUVO_BENCH_ROUNDS rounds (default 5), each a hyperfine run of all the
+# commands of a row, so that a change in the machine's load while the row is timed falls on all of
+# them alike; the medians are taken over the runs of every round.
+#
 # With TUVO_BENCH_PROFILE=DIR it times nothing and profiles `tuvo keys list` (trust file) and
 # `tuvo --help` instead, writing into DIR: strace -r of each, the dynamic loader's statistics
 # (LD_DEBUG=statistics), perf's top symbols over 20 runs of each (software clock: this machine has
-# no hardware counters) and massif's heap peak.
+# no hardware counters), the resident memory by mapping at exit (bench/rss_at_exit.py) and
+# massif's heap peak.
 #
 # Builds tuvo, tuvo-server and the floor in release mode against the local endpoint
 # (localhost:TUVO_BENCH_PORT, default 18443) in build/bench-commands; TUVO_BENCH_BUILD names a
@@ -29,6 +34,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs="${TUVO_BENCH_RUNS:-40}"
+rounds="${TUVO_BENCH_ROUNDS:-5}"
 rss_runs=5
 build="${TUVO_BENCH_BUILD:-}"
 bench_port="${TUVO_BENCH_PORT:-18443}"
@@ -135,6 +141,12 @@ profile() {
     perf report -i "$dir/$name.perf.data" --comms tuvo --percentage relative --no-children \
       -g none --sort dso,sym --stdio 2>/dev/null | grep '%' >"$dir/$name.perf-sym" || true
     # shellcheck disable=SC2086
+    "${run[@]}" gdb -q -batch -x bench/rss_at_exit.py --args tuvo $args 2>/dev/null |
+      grep ' kB ' >"$dir/$name.rss-at-exit"
+    # shellcheck disable=SC2086
+    [ -n "${TUVO_BENCH_GDB_EXTRA:-}" ] && "${run[@]}" gdb -q -batch -x "$TUVO_BENCH_GDB_EXTRA" \
+      --args tuvo $args 2>/dev/null >"$dir/$name.extra"
+    # shellcheck disable=SC2086
     "${run[@]}" valgrind -q --tool=massif --massif-out-file="$dir/$name.massif" tuvo $args \
       >/dev/null 2>&1
     ms_print "$dir/$name.massif" >"$dir/$name.massif.txt"
@@ -167,8 +179,12 @@ compare() {
     commands+=(-n floor "$floor $floor_args")
     line[floor]="$floor $floor_args"
   fi
-  env -i "${base_env[@]}" "${trust_env[@]}" hyperfine -N --style none --warmup 3 --runs "$runs" \
-    "${pause[@]}" --export-json "$results/$name.json" "${commands[@]}" >/dev/null
+  local round
+  for round in $(seq "$rounds"); do
+    env -i "${base_env[@]}" "${trust_env[@]}" hyperfine -N --style none --warmup 3 \
+      --runs $(((runs + rounds - 1) / rounds)) "${pause[@]}" \
+      --export-json "$results/$name.$round.json" "${commands[@]}" >/dev/null
+  done
   for program in "${!line[@]}"; do
     for _ in $(seq "$rss_runs"); do
       # shellcheck disable=SC2086
@@ -217,8 +233,11 @@ print("| Command | Trust | tuvo median | curl median | floor median | tuvo / cur
       "| tuvo peak RSS | curl peak RSS | floor peak RSS |")
 print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
 for name, label, trust in rows:
-    timings = {r["command"]: r["median"]
-               for r in json.loads((results / f"{name}.json").read_text())["results"]}
+    times = {}
+    for round_file in results.glob(f"{name}.*.json"):
+        for result in json.loads(round_file.read_text())["results"]:
+            times.setdefault(result["command"], []).extend(result["times"])
+    timings = {command: statistics.median(values) for command, values in times.items()}
     tuvo, curl, floor = timings["tuvo"], timings["curl"], timings.get("floor")
     floor_cells = (f"{floor * 1000:.2f} ms", f"{tuvo / floor:.2f}") if floor else ("–", "–")
     print(f"| {label} | {trust} | {tuvo * 1000:.2f} ms | {curl * 1000:.2f} ms | {floor_cells[0]} "
