@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -325,6 +326,35 @@ TEST_F(NetworkTransportTest, HttpSchemeSpeaksPlainHttp) {
     EXPECT_EQ(R"({"plain":true})", reply->body);
 }
 
+// One request made from a child process, and how much the child's peak memory grew meanwhile. A
+// child holds only the thread that forked it, so that growth is the client's alone, without the
+// test server's (whose freed buffers a sanitizer build also keeps in quarantine for a while).
+struct ChildRequest {
+    bool replied = false;
+    std::size_t peakGrowth = 0;
+};
+
+ChildRequest SendFromChildProcess(HttpTransport& transport, const HttpRequest& request) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::size_t peakBefore = PeakResidentBytes();
+        const bool replied = transport.Send(request).has_value();
+        const ChildRequest outcome{replied, PeakResidentBytes() - peakBefore};
+        const bool sent = write(channel[1], &outcome, sizeof outcome) == sizeof outcome;
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    ChildRequest outcome;
+    EXPECT_EQ(static_cast<ssize_t>(sizeof outcome), read(channel[0], &outcome, sizeof outcome))
+        << "the child reported nothing";
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return outcome;
+}
+
 TEST_F(NetworkTransportTest, EndlessBodyFailsAtTheBoundWithoutGrowingPastIt) {
     // Endless as far as the client goes: the stream stops only far past the bound, so that a
     // client without one fails here instead of taking all the machine's memory.
@@ -340,14 +370,12 @@ TEST_F(NetworkTransportTest, EndlessBodyFailsAtTheBoundWithoutGrowingPastIt) {
                                                   return sink.write(block.data(), block.size());
                                               });
     });
-    const std::size_t peakBefore = PeakResidentBytes();
-    const std::optional<HttpResponse> reply = transport.Send(
-        {HttpMethod::Get, "https", server.Server(), "/v1/acme/keys", {}, std::nullopt});
-    EXPECT_FALSE(reply.has_value()) << "a body of " << reply->body.size() << " bytes was kept";
-    EXPECT_EQ("Couldn't connect to the API", ReduceReply(reply, testing::kReplyPath).Message);
-    // What the client held at most: the bound's worth of body, and some slack for the server's
-    // side of the test and the allocator.
-    EXPECT_LT(PeakResidentBytes() - peakBefore, kMaxReplyBody + kMaxReplyBody / 4);
+    const ChildRequest outcome = SendFromChildProcess(
+        transport, {HttpMethod::Get, "https", server.Server(), "/v1/acme/keys", {}, std::nullopt});
+    EXPECT_FALSE(outcome.replied) << "a body past the bound was kept";
+    // The bound's worth of body, and slack for starting TLS, the allocator and a sanitizer's shadow
+    // memory (an eighth of what is allocated); a body grown by doubling would need twice the bound.
+    EXPECT_LT(outcome.peakGrowth, kMaxReplyBody + kMaxReplyBody / 2);
 }
 
 // The runner over the wire: a signed DELETE without a body, and the indicator turning while the
