@@ -4,7 +4,6 @@ installed tuvo works on its own, the shells complete its command line from the i
 and `man` shows the installed page."""
 
 import os
-import shutil
 import subprocess
 
 import pexpect
@@ -48,21 +47,6 @@ def test_installs_into_the_standard_places(prefix):
         assert str(BUILD_DIR) not in dynamic
 
 
-@pytest.fixture
-def transport_module(prefix):
-    """While tuvo loads its HTTPS transport as a module from beside the executable, which no
-    install rule puts there, the installed copy borrows the build's for this test."""
-    module = BUILD_DIR / "libtuvo-https.so"
-    if not module.exists():
-        yield
-        return
-    borrowed = prefix / "bin" / module.name
-    shutil.copy(module, borrowed)
-    yield
-    borrowed.unlink()
-
-
-@pytest.mark.usefixtures("transport_module")
 def test_installed_tuvo_lists_keys(prefix, tuvo, signed_in):
     tuvo.program = str(prefix / "bin" / "tuvo")
     listing = key_table([(signed_in.key, "First key", True)])

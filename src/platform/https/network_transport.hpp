@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <optional>
 
 #include "platform/https/trust.hpp"
@@ -8,16 +7,10 @@
 
 namespace tuvo {
 
-// The most reply body a request keeps. Every reply of the API is a small JSON document (a long
-// key list is some tens of kilobytes), so this is far above any real one; it is there so that a
-// server that sends without end cannot make the program hold all it sends. A larger reply ends
-// the request as a failed connection.
-inline constexpr std::size_t kMaxReplyBytes = 64 * 1024 * 1024;
-
 // The real transport: HTTPS (or plain HTTP for the "http" scheme) over a new connection per
 // request, closed after the reply. No proxy is used whatever the environment says, no time limit
-// applies, and the server's certificate and host name are verified (with SNI). nullopt also when
-// the reply body passes kMaxReplyBytes, as soon as it does.
+// applies, and the server's certificate and host name are verified (with SNI) before the request
+// goes out. The reply is read as ReplyReader frames it, so it is bounded by kMaxReplyBody.
 class NetworkTransport final : public HttpTransport {
   public:
     // Trusts the system's authorities, looked up at each request (SystemTrust).
