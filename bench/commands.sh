@@ -2,18 +2,30 @@
 # Times whole tuvo commands side by side with curl making the same requests, in one run:
 #
 #   tuvo --help                      vs  curl --version
-#   tuvo keys list                   vs  curl, the same signed GET /v1/<company>/keys
+#   tuvo keys list                   vs  curl, the same signed GET /v1/<company>/keys,
+#                                        and the floor: the same GET by bench/tls_floor.c
 #   tuvo projects settings describe  vs  curl, the same GET /v1/settings_describe
 #
 # each request pair twice: trusting the local authority through one PEM file (SSL_CERT_FILE for
 # tuvo, --cacert for curl), and through the default trust set up as a hashed directory
-# (SSL_CERT_DIR for both). Prints a Markdown table of median wall times, tuvo's ratio to curl and
-# the median peak RSS of each command (from /usr/bin/time -v).
+# (SSL_CERT_DIR for all). Prints a Markdown table of median wall times, tuvo's ratios to curl and
+# to the floor, and the median peak RSS of each command (from /usr/bin/time -v).
 #
 #   bench/commands.sh        TUVO_BENCH_RUNS sets the timed runs per command (default 40)
 #
-# Builds tuvo and tuvo-server in release mode against the local endpoint (localhost:18443) in
-# build/bench-commands; TUVO_BENCH_BUILD names a release build directory to use as it is instead.
+# The runs are made in TUVO_BENCH_ROUNDS rounds (default 5), each a hyperfine run of all the
+# commands of a row, so that a change in the machine's load while the row is timed falls on all of
+# them alike; the medians are taken over the runs of every round.
+#
+# With TUVO_BENCH_PROFILE=DIR it times nothing and profiles `tuvo keys list` (trust file) and
+# `tuvo --help` instead, writing into DIR: strace -r of each, the dynamic loader's statistics
+# (LD_DEBUG=statistics), perf's top symbols over 20 runs of each (software clock: this machine has
+# no hardware counters), the resident memory by mapping at exit (bench/rss_at_exit.py) and
+# massif's heap peak.
+#
+# Builds tuvo, tuvo-server and the floor in release mode against the local endpoint
+# (localhost:TUVO_BENCH_PORT, default 18443) in build/bench-commands; TUVO_BENCH_BUILD names a
+# release build directory (with bench/tls_floor built) to use as it is instead.
 # Runs the service on the build's endpoint with a throwaway database. Both programs run with the same environment: a
 # temporary home (through HOME and, with nss_wrapper, the account record), so the user's own
 # ~/.tuvo-io.yaml is never read or written. curl gets the signature headers computed here with
@@ -22,8 +34,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs="${TUVO_BENCH_RUNS:-40}"
+rounds="${TUVO_BENCH_ROUNDS:-5}"
 rss_runs=5
 build="${TUVO_BENCH_BUILD:-}"
+bench_port="${TUVO_BENCH_PORT:-18443}"
 
 for tool in hyperfine curl openssl c_rehash python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "commands.sh: $tool is missing" >&2; exit 2; }
@@ -31,9 +45,10 @@ done
 
 if [ -z "$build" ]; then
   build=build/bench-commands
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUVO_ENDPOINT_SERVER=localhost:18443 \
-    -DTUVO_BUILD_BENCH=ON -DTUVO_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target tuvo tuvo-server >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTUVO_ENDPOINT_SERVER="localhost:$bench_port" -DTUVO_BUILD_BENCH=ON -DTUVO_BUILD_TESTS=OFF \
+    >/dev/null
+  cmake --build "$build" --target tuvo tuvo-server tls_floor >/dev/null
 fi
 endpoint="$(sed -n 's/^TUVO_ENDPOINT_SERVER:STRING=//p' "$build/CMakeCache.txt")"
 case "$endpoint" in
@@ -43,6 +58,7 @@ esac
 # tuvo is found through PATH, so that hyperfine and /usr/bin/time run the same file.
 PATH="$(realpath "$build"):$PATH"
 server="$(realpath "$build/server/tuvo-server")"
+floor="$(realpath "$build/bench/tls_floor")"
 version="$(sed -n 's/^project(tuvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 
 work="$(mktemp -d)"
@@ -102,13 +118,54 @@ signed_headers() {
   echo "-H x-tuvo-key:$key -H x-tuvo-timestamp:$timestamp -H x-tuvo-signature:$signature"
 }
 
+# profile DIR: the profiles named at the top, of one signed request and of a help page.
+profile() {
+  local dir="$1" name args
+  mkdir -p "$dir"
+  for name in keys help; do
+    args="keys list"
+    [ "$name" = help ] && args="--help"
+    local -a run=(env -i "${base_env[@]}" "${file_trust[@]}")
+    # shellcheck disable=SC2086
+    "${run[@]}" strace -f -r -o "$dir/$name.strace" tuvo $args >/dev/null
+    # shellcheck disable=SC2086
+    "${run[@]}" LD_DEBUG=statistics tuvo $args 2>"$dir/$name.ld-statistics" >/dev/null
+    # shellcheck disable=SC2016
+    "${run[@]}" perf record -q -F 20000 -g -o "$dir/$name.perf.data" -- \
+      sh -c 'for i in $(seq 20); do tuvo '"$args"' >/dev/null; sleep 0.02; done' 2>/dev/null
+    # Shares of tuvo's own samples (the loop's shell and sleep left out), by library and by symbol.
+    perf report -i "$dir/$name.perf.data" --no-children -g none --sort comm,dso --stdio \
+      2>/dev/null | awk '$2 == "tuvo" { share[$3] = $1 + 0; total += $1 }
+        END { for (d in share) printf "%6.2f%%  %s\n", 100 * share[d] / total, d }' |
+      sort -rn >"$dir/$name.perf-dso"
+    perf report -i "$dir/$name.perf.data" --comms tuvo --percentage relative --no-children \
+      -g none --sort dso,sym --stdio 2>/dev/null | grep '%' >"$dir/$name.perf-sym" || true
+    # shellcheck disable=SC2086
+    "${run[@]}" gdb -q -batch -x bench/rss_at_exit.py --args tuvo $args 2>/dev/null |
+      grep ' kB ' >"$dir/$name.rss-at-exit"
+    # shellcheck disable=SC2086
+    [ -n "${TUVO_BENCH_GDB_EXTRA:-}" ] && "${run[@]}" gdb -q -batch -x "$TUVO_BENCH_GDB_EXTRA" \
+      --args tuvo $args 2>/dev/null >"$dir/$name.extra"
+    # shellcheck disable=SC2086
+    "${run[@]}" valgrind -q --tool=massif --massif-out-file="$dir/$name.massif" tuvo $args \
+      >/dev/null 2>&1
+    ms_print "$dir/$name.massif" >"$dir/$name.massif.txt"
+  done
+  echo "profiles written to $dir"
+}
+if [ -n "${TUVO_BENCH_PROFILE:-}" ]; then
+  profile "$(realpath -m "$TUVO_BENCH_PROFILE")"
+  exit 0
+fi
+
 results="$work/results"
 mkdir -p "$results"
 
-# compare NAME TRUST TUVO_ARGS CURL_ARGS: both commands timed in one hyperfine run. A short pause
-# before each request (not timed) keeps the calls under the service's per-second rate limit.
+# compare NAME TRUST TUVO_ARGS CURL_ARGS [FLOOR_ARGS]: the commands timed in one hyperfine run. A
+# short pause before each request (not timed) keeps the calls under the service's per-second rate
+# limit.
 compare() {
-  local name="$1" trust="$2" tuvo_args="$3" curl_args="$4"
+  local name="$1" trust="$2" tuvo_args="$3" curl_args="$4" floor_args="${5:-}"
   local -a trust_env=()
   case "$trust" in
     file) trust_env=("${file_trust[@]}") ;;
@@ -116,15 +173,22 @@ compare() {
   esac
   local -a pause=()
   [ "$trust" != none ] && pause=(--prepare "sleep 0.02")
-  env -i "${base_env[@]}" "${trust_env[@]}" hyperfine -N --style none --warmup 3 --runs "$runs" \
-    "${pause[@]}" --export-json "$results/$name.json" \
-    -n tuvo "tuvo $tuvo_args" -n curl "curl $curl_args" >/dev/null
-  for program in tuvo curl; do
-    local args="$tuvo_args"
-    [ "$program" = curl ] && args="$curl_args"
+  local -a commands=(-n tuvo "tuvo $tuvo_args" -n curl "curl $curl_args")
+  local -A line=([tuvo]="tuvo $tuvo_args" [curl]="curl $curl_args")
+  if [ -n "$floor_args" ]; then
+    commands+=(-n floor "$floor $floor_args")
+    line[floor]="$floor $floor_args"
+  fi
+  local round
+  for round in $(seq "$rounds"); do
+    env -i "${base_env[@]}" "${trust_env[@]}" hyperfine -N --style none --warmup 3 \
+      --runs $(((runs + rounds - 1) / rounds)) "${pause[@]}" \
+      --export-json "$results/$name.$round.json" "${commands[@]}" >/dev/null
+  done
+  for program in "${!line[@]}"; do
     for _ in $(seq "$rss_runs"); do
       # shellcheck disable=SC2086
-      env -i "${base_env[@]}" "${trust_env[@]}" /usr/bin/time -v "$program" $args \
+      env -i "${base_env[@]}" "${trust_env[@]}" /usr/bin/time -v ${line[$program]} \
         2>&1 >/dev/null | sed -n 's/^\tMaximum resident set size (kbytes): //p'
     done >"$results/$name.$program.rss"
   done
@@ -133,10 +197,12 @@ compare() {
 keys_url="https://$endpoint/v1/$company/keys"
 describe_url="https://$endpoint/v1/settings_describe"
 agent="-A tuvo/$version"
+floor_args="${endpoint%:*} $port /v1/$company/keys $key $secret"
 
 compare help none "--help" "--version"
-compare keys_file file "keys list" "-sS --fail $agent --cacert $ca $(signed_headers) $keys_url"
-compare keys_dir dir "keys list" "-sS --fail $agent $(signed_headers) $keys_url"
+compare keys_file file "keys list" "-sS --fail $agent --cacert $ca $(signed_headers) $keys_url" \
+  "$floor_args"
+compare keys_dir dir "keys list" "-sS --fail $agent $(signed_headers) $keys_url" "$floor_args"
 compare describe_file file "projects settings describe" "-sS --fail $agent --cacert $ca $describe_url"
 compare describe_dir dir "projects settings describe" "-sS --fail $agent $describe_url"
 
@@ -156,15 +222,25 @@ rows = [
     ("describe_dir", "`tuvo projects settings describe`", "hashed directory"),
 ]
 
-def rss_mb(name, program):
-    values = [int(v) for v in (results / f"{name}.{program}.rss").read_text().split()]
-    return statistics.median(values) / 1024
+def rss(name, program):
+    path = results / f"{name}.{program}.rss"
+    if not path.exists():
+        return "–"
+    values = [int(v) for v in path.read_text().split()]
+    return f"{statistics.median(values) / 1024:.1f} MB"
 
-print("| Command | Trust | tuvo median | curl median | tuvo / curl | tuvo peak RSS | curl peak RSS |")
-print("|---|---|---:|---:|---:|---:|---:|")
+print("| Command | Trust | tuvo median | curl median | floor median | tuvo / curl | tuvo / floor "
+      "| tuvo peak RSS | curl peak RSS | floor peak RSS |")
+print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
 for name, label, trust in rows:
-    timings = {r["command"]: r for r in json.loads((results / f"{name}.json").read_text())["results"]}
-    tuvo, curl = timings["tuvo"]["median"], timings["curl"]["median"]
-    print(f"| {label} | {trust} | {tuvo * 1000:.2f} ms | {curl * 1000:.2f} ms | {tuvo / curl:.2f} "
-          f"| {rss_mb(name, 'tuvo'):.1f} MB | {rss_mb(name, 'curl'):.1f} MB |")
+    times = {}
+    for round_file in results.glob(f"{name}.*.json"):
+        for result in json.loads(round_file.read_text())["results"]:
+            times.setdefault(result["command"], []).extend(result["times"])
+    timings = {command: statistics.median(values) for command, values in times.items()}
+    tuvo, curl, floor = timings["tuvo"], timings["curl"], timings.get("floor")
+    floor_cells = (f"{floor * 1000:.2f} ms", f"{tuvo / floor:.2f}") if floor else ("–", "–")
+    print(f"| {label} | {trust} | {tuvo * 1000:.2f} ms | {curl * 1000:.2f} ms | {floor_cells[0]} "
+          f"| {tuvo / curl:.2f} | {floor_cells[1]} | {rss(name, 'tuvo')} | {rss(name, 'curl')} "
+          f"| {rss(name, 'floor')} |")
 PY

@@ -29,15 +29,22 @@ else()
   target_link_libraries(tuvo_utf8proc INTERFACE PkgConfig::UTF8PROC)
 endif()
 
-# libcrypto (request signing) is linked statically into the tuvo executable only, which sets the
-# property TUVO_STATIC_CRYPTO; everything that also links the HTTP library (the HTTPS module, the
-# service, the network tests) shares the one libcrypto that library brings.
+# OpenSSL (request signing and the TLS connection) is linked statically into the tuvo executable
+# only, which sets the property TUVO_STATIC_CRYPTO: one copy of it in the process, started on the
+# first request and by nothing else, and no shared TLS library to map at start-up. Everything else
+# (the service, the tests) links the shared libraries.
 add_library(tuvo_crypto INTERFACE)
+add_library(tuvo_tls INTERFACE)
 if(TUVO_STATIC_DEPS)
   find_library(CRYPTO_ARCHIVE NAMES libcrypto.a REQUIRED)
+  find_library(SSL_ARCHIVE NAMES libssl.a REQUIRED)
   set(static_crypto "$<BOOL:$<TARGET_PROPERTY:TUVO_STATIC_CRYPTO>>")
   target_link_libraries(tuvo_crypto INTERFACE "$<${static_crypto}:${CRYPTO_ARCHIVE}>"
                                               "$<$<NOT:${static_crypto}>:OpenSSL::Crypto>")
+  # libssl needs libcrypto after it on the link line, whichever library put libcrypto there first.
+  target_link_libraries(tuvo_tls INTERFACE "$<${static_crypto}:${SSL_ARCHIVE};${CRYPTO_ARCHIVE}>"
+                                           "$<$<NOT:${static_crypto}>:OpenSSL::SSL>" tuvo_crypto)
 else()
   target_link_libraries(tuvo_crypto INTERFACE OpenSSL::Crypto)
+  target_link_libraries(tuvo_tls INTERFACE OpenSSL::SSL)
 endif()

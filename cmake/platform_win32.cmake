@@ -38,6 +38,8 @@ target_link_libraries(tuvo_utf8proc INTERFACE ${UTF8PROC_ARCHIVE})
 
 add_library(tuvo_crypto INTERFACE)
 target_link_libraries(tuvo_crypto INTERFACE bcrypt)
+# TLS is the system's own; the transport links nothing for it until it makes connections.
+add_library(tuvo_tls INTERFACE)
 
 
 # Tests (and their discovery) run under Wine in a prefix of this build's own, never the user's.

@@ -40,6 +40,7 @@ dictionary_for() {
     config_toml) echo fuzz/toml.dict ;;
     config_hcl) echo fuzz/hcl.dict ;;
     config_properties) echo fuzz/properties.dict ;;
+    http_reply) echo fuzz/http.dict ;;
   esac
 }
 

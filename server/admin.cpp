@@ -12,6 +12,7 @@
 #include "mails.hpp"
 #include "names.hpp"
 #include "outbox.hpp"
+#include "password_input.hpp"
 #include "passwords.hpp"
 #include "sqlite.hpp"
 
@@ -48,18 +49,19 @@ int RunInvite(const Flags& flags) {
 int RunCreateAccount(const Flags& flags) {
     const std::string& company = flags.Required("company");
     const std::string& email = flags.Required("email");
-    const std::string& password = flags.Required("password");
     const std::string plan_name = flags.Optional("plan").value_or(std::string(kTrialPlan));
     const Plan* plan = FindPlan(plan_name);
     Require(IsValidCompanyName(company), kCompanyNameRule);
     Require(IsValidEmail(email), "--email needs an e-mail address");
-    Require(IsAcceptablePassword(password), kPasswordRule);
     Require(plan != nullptr, "--plan takes io.trial or io.pro");
     const std::int64_t now = UnixNow();
     const std::int64_t trial_ends =
         flags.Integer("trial-ends", 0, INT64_MAX).value_or(now + kTrialSeconds);
     const std::string user_name = flags.Optional("name").value_or(company);
     Require(IsPlainText(user_name), "--name needs a name without control characters");
+    // Asked for last, once the rest of the command line is known to be good.
+    const std::string password = AccountPassword(flags);
+    Require(IsAcceptablePassword(password), kPasswordRule);
 
     Database database(flags.Required("db"));
     const PasswordHasher passwords(Pbkdf2Iterations(flags));

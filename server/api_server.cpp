@@ -9,6 +9,7 @@
 #include "auth.hpp"
 #include "clock.hpp"
 #include "log.hpp"
+#include "request_framing.hpp"
 
 namespace tuvo::server {
 
@@ -17,7 +18,6 @@ namespace {
 using nlohmann::json;
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 constexpr int kMaxJsonDepth = 32;
 
 // httplib gives a request no slot of its own; its start time is kept per thread, as one
@@ -57,7 +57,7 @@ Credentials CredentialsOf(const httplib::Request& request) {
             request.get_header_value("x-tuvo-signature"), request.get_header_value("x-tuvo-token")};
 }
 
-// Texts for the refusals httplib makes before a request reaches the dispatcher.
+// Texts for the refusals made before a request reaches the dispatcher.
 std::string StatusText(int status) {
     static constexpr std::pair<int, const char*> kTexts[] = {
         {400, "Bad request"},
@@ -66,9 +66,11 @@ std::string StatusText(int status) {
         {408, "Request timeout"},
         {413, "Request body too large"},
         {414, "Request path too long"},
+        {415, "Request bodies are taken without Content-Encoding"},
         {416, "Range not satisfiable"},
         {431, "Request headers too large"},
         {500, "Internal server error"},
+        {501, "Only chunked Transfer-Encoding is supported"},
     };
     for (const auto& [code, text] : kTexts) {
         if (code == status) return text;
@@ -97,18 +99,10 @@ void ApiServer::Install(httplib::Server& server) {
     server.Patch(".*", handle);
     server.Options(".*", handle);
     server.set_payload_max_length(kMaxBodyBytes);
-    server.set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            request_start = std::chrono::steady_clock::now();
-            // httplib would wait for the body of a POST or PUT that announces none, until the read
-            // timeout; without a length or a chunked encoding the body is empty.
-            if (CarriesBody(request.method) && !request.has_header("Content-Length") &&
-                !request.has_header("Transfer-Encoding")) {
-                Handle(request, response);
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        request_start = std::chrono::steady_clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     // Requests that httplib itself refuses (malformed, too large) still answer in JSON.
     const httplib::Server::HandlerWithResponse fill_error = [](const httplib::Request&,
                                                                httplib::Response& response) {
@@ -168,18 +162,36 @@ const char* CredentialKind(const httplib::Request& request) {
     return "anonymous";
 }
 
+std::string Milliseconds(std::chrono::steady_clock::duration elapsed) {
+    const std::chrono::duration<double, std::milli> ms = elapsed;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", ms.count());
+    return text;
+}
+
 }  // namespace
 
 void ApiServer::Log(const httplib::Request& request, const httplib::Response& response) const {
-    char elapsed[32] = "-";
+    std::string elapsed = "-";
     if (request_start) {
-        const std::chrono::duration<double, std::milli> ms =
-            std::chrono::steady_clock::now() - *request_start;
-        std::snprintf(elapsed, sizeof elapsed, "%.3f", ms.count());
+        elapsed = Milliseconds(std::chrono::steady_clock::now() - *request_start);
         request_start.reset();
     }
-    LogLine(request.method + " " + router_.LoggablePath(request.target) + " " +
-            std::to_string(response.status) + " " + elapsed + "ms " + CredentialKind(request));
+    LogRequest(request.method, request.target, response.status, elapsed, CredentialKind(request));
+}
+
+std::string ApiServer::Refuse(std::string_view method, std::string_view target, int status,
+                              std::chrono::steady_clock::duration elapsed) const {
+    // The head may not have been read, so which credentials came is unknown.
+    LogRequest(method.empty() ? "-" : method, target.empty() ? "-" : target, status,
+               Milliseconds(elapsed), "-");
+    return json{{"error", StatusText(status)}}.dump();
+}
+
+void ApiServer::LogRequest(std::string_view method, std::string_view target, int status,
+                           const std::string& elapsed, std::string_view credentials) const {
+    LogLine(std::string(method) + " " + router_.LoggablePath(target) + " " +
+            std::to_string(status) + " " + elapsed + "ms " + std::string(credentials));
 }
 
 }  // namespace tuvo::server

@@ -27,7 +27,7 @@ json HandlePing(const Call& call) {
 
 json HandleStatus(const Call& call) {
     const Account& account = call.Caller();
-    call.service.usage.Flush(call.db);
+    UsageMeter& usage = call.service.usage;
     const Plan& plan = *account.plan;
     const std::int64_t trial_left =
         plan.has_trial ? std::max<std::int64_t>(0, account.trial_ends - call.now) : 0;
@@ -39,8 +39,8 @@ json HandleStatus(const Call& call) {
         {"subscription", {{"type", plan.name}, {"trial_left", trial_left}, {"level", plan.level}}},
         {"limits", {{"projects", plan.projects}, {"monthly", plan.monthly}, {"rate", plan.rate}}},
         {"usage",
-         {{"today", UsageJson(DayUsage(call.db, account.id, call.now))},
-          {"this_month", UsageJson(MonthUsage(call.db, account.id, call.now))}}},
+         {{"today", UsageJson(usage.Day(call.db, account.id, call.now))},
+          {"this_month", UsageJson(usage.Month(call.db, account.id, call.now))}}},
         {"projects", {{"used", CountProjects(call.db, account.id)}}},
     };
 }

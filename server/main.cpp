@@ -23,7 +23,7 @@ const std::vector<Subcommand>& Subcommands() {
          "--listen HOST:PORT --db PATH --cert PEM --key PEM [--outbox DIR] [--threads N]",
          "Serve the API under /v1 over HTTPS until SIGINT or SIGTERM. The database is created\n"
          "and migrated on first start. Mail goes to --outbox as one file per message. --threads\n"
-         "sets the worker threads (default 64), each serving one connection at a time.",
+         "sets the worker threads (default 64), each serving one whole request at a time.",
          {"listen", "db", "cert", "key", "outbox", "threads", kPbkdf2Flag},
          RunServe},
         {"invite",
@@ -33,11 +33,14 @@ const std::vector<Subcommand>& Subcommands() {
          {"db", "email", "name", "outbox"},
          RunInvite},
         {"create-account",
-         "--db PATH --company C --email E --password P [--name N] [--plan io.trial|io.pro]\n"
+         "--db PATH --company C --email E [--password P] [--name N] [--plan io.trial|io.pro]\n"
          "      [--trial-ends EPOCH]",
          "Create an account (plan io.trial by default, its trial ending 14 days from now unless\n"
          "--trial-ends says otherwise) with a first key pair, and print\n"
-         "\"<public_key> <secret_key>\" on one line.",
+         "\"<public_key> <secret_key>\" on one line. The password is read from standard input\n"
+         "(one line; asked for without echo on a terminal) unless TUVO_SERVER_PASSWORD or\n"
+         "--password gives it. --password shows it to other users of this machine in the\n"
+         "process list: prefer the others.",
          {"db", "company", "email", "password", "name", "plan", "trial-ends", kPbkdf2Flag},
          RunCreateAccount},
         {"set-trial-end",

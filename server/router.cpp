@@ -121,11 +121,20 @@ RouteMatch Router::Match(std::string_view method, std::string_view target) const
     return match;
 }
 
+// True when the path has the route's fixed segments up to its first parameter and a segment
+// in that place, whatever follows: a path under the route.
+bool Router::IsUnder(const Compiled& route, const std::vector<std::string_view>& segments) {
+    for (std::size_t i = 0; i < route.segments.size(); ++i) {
+        if (IsParam(route.segments[i])) return i < segments.size();
+        if (i >= segments.size() || route.segments[i] != segments[i]) return false;
+    }
+    return false;
+}
+
 std::string Router::LoggablePath(std::string_view target) const {
     if (const auto segments = SegmentsBelowRoot(target)) {
         for (const Compiled& route : routes_) {
-            RouteParams params;
-            if (route.log_pattern_only && FitSegments(route, *segments, params) != Fit::kNo) {
+            if (route.log_pattern_only && IsUnder(route, *segments)) {
                 return std::string(root_) + std::string(route.pattern);
             }
         }

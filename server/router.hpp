@@ -45,7 +45,8 @@ class Router {
 
     RouteMatch Match(std::string_view method, std::string_view target) const;
     // The path as the request log shows it: without the query, and with the pattern in
-    // place of a path whose values are secrets (whatever the method).
+    // place of any path under a route whose values are secrets (whatever the method, and also
+    // with a trailing slash or further segments).
     std::string LoggablePath(std::string_view target) const;
 
   private:
@@ -57,6 +58,7 @@ class Router {
     };
     enum class Fit { kYes, kNo, kBadEscape };
 
+    static bool IsUnder(const Compiled& route, const std::vector<std::string_view>& segments);
     static Fit FitSegments(const Compiled& route, const std::vector<std::string_view>& segments,
                            RouteParams& params);
     std::optional<std::vector<std::string_view>> SegmentsBelowRoot(std::string_view target) const;

@@ -2,13 +2,14 @@
 #include <openssl/ssl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
 
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "api_server.hpp"
 #include "commands.hpp"
+#include "connection_front.hpp"
 #include "log.hpp"
 
 namespace tuvo::server {
@@ -16,9 +17,6 @@ namespace tuvo::server {
 namespace {
 
 constexpr std::int64_t kDefaultThreads = 64;
-// A client keeping its connection open (a load generator, say) may send this many requests
-// on it before the service closes it.
-constexpr std::size_t kKeepAliveMaxRequests = 10'000;
 
 struct ListenAddress {
     std::string host;
@@ -38,31 +36,50 @@ ListenAddress ParseListen(const std::string& text) {
                       ParseInteger(text.substr(colon + 1), "the port of --listen", 1, 65535))};
 }
 
-// TLS 1.2 or later with the given certificate chain and key.
-std::function<bool(SSL_CTX&)> TlsSetup(const std::string& cert, const std::string& key) {
-    return [cert, key](SSL_CTX& context) {
-        SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
-        SSL_CTX_set_options(&context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
-        return SSL_CTX_use_certificate_chain_file(&context, cert.c_str()) == 1 &&
-               SSL_CTX_use_PrivateKey_file(&context, key.c_str(), SSL_FILETYPE_PEM) == 1 &&
-               SSL_CTX_check_private_key(&context) == 1;
-    };
+using TlsContext = std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>;
+
+// TLS 1.2 or later with the given certificate chain and key, for non-blocking sockets.
+TlsContext MakeTls(const std::string& cert, const std::string& key) {
+    TlsContext context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    if (!context) throw std::runtime_error("cannot set up TLS");
+    SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+    SSL_CTX_set_options(context.get(), SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    // Replies leave in as many writes as the socket takes; idle connections keep no buffers.
+    SSL_CTX_set_mode(context.get(), SSL_MODE_ENABLE_PARTIAL_WRITE |
+                                        SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |
+                                        SSL_MODE_RELEASE_BUFFERS);
+    if (SSL_CTX_use_certificate_chain_file(context.get(), cert.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context.get(), key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(context.get()) != 1) {
+        throw std::runtime_error("cannot use the certificate " + cert + " with the key " + key);
+    }
+    return context;
 }
 
-// Stops the server on SIGINT or SIGTERM. The signals are blocked in every thread and taken
-// by one watcher thread with sigwait, so stopping runs as ordinary code, not in a handler.
+sigset_t StopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM, SIGUSR1}) sigaddset(&signals, signal);
+    return signals;
+}
+
+// Stops the service on SIGINT or SIGTERM. The signals are blocked in every thread (block them
+// before the first thread starts) and taken by one watcher thread with sigwait, so stopping
+// runs as ordinary code, not in a handler.
 class SignalStopper {
   public:
-    explicit SignalStopper(httplib::Server& server) {
-        sigemptyset(&signals_);
-        for (int signal : {SIGINT, SIGTERM, SIGUSR1}) sigaddset(&signals_, signal);
-        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-        watcher_ = std::thread([this, &server] {
+    static void BlockSignals() {
+        const sigset_t signals = StopSignals();
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    }
+
+    explicit SignalStopper(ConnectionFront& front) : signals_(StopSignals()) {
+        watcher_ = std::thread([this, &front] {
             int signal = 0;
             sigwait(&signals_, &signal);
             if (signal != SIGUSR1) {
                 LogLine("stopping on signal " + std::to_string(signal));
-                server.stop();
+                front.Stop();
             }
         });
     }
@@ -90,44 +107,37 @@ int RunServe(const Flags& flags) {
     std::optional<std::filesystem::path> outbox;
     if (auto directory = flags.Optional("outbox")) outbox = *directory;
 
-    httplib::SSLServer server(TlsSetup(cert, key));
-    if (!server.is_valid()) {
-        throw std::runtime_error("cannot use the certificate " + cert + " with the key " + key);
-    }
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server.set_keep_alive_max_count(kKeepAliveMaxRequests);
-    // A reply leaves in more than one write; with Nagle's algorithm the last one waits for the
-    // client's delayed acknowledgement, some 40 ms on every request.
-    server.set_tcp_nodelay(true);
-
-    // httplib's default socket options set SO_REUSEPORT, which would let a second service bind
-    // the same port and take a share of its connections; SO_REUSEADDR alone restarts cleanly.
-    int listening_socket = -1;
-    server.set_socket_options([&listening_socket](socket_t socket) {
-        const int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listening_socket = socket;
-    });
-
+    const TlsContext tls = MakeTls(cert, key);
+    // A client that leaves sends no signal that ends the service.
+    ::signal(SIGPIPE, SIG_IGN);
     // Before any other thread starts, so that every thread inherits the blocked signals.
-    SignalStopper stopper(server);
+    SignalStopper::BlockSignals();
 
     Database database(flags.Required("db"));
     ServiceContext context{database, TokenIssuer::FromDatabase(*database.Connect()),
                            PasswordHasher(Pbkdf2Iterations(flags)), Outbox(outbox),
                            UsageMeter(database)};
     ApiServer api(context);
-    api.Install(server);
+    RequestProcessor processor;
+    processor.set_keep_alive_max_count(FrontLimits{}.keep_alive_requests);
+    processor.set_keep_alive_timeout(
+        std::chrono::duration_cast<std::chrono::seconds>(FrontLimits{}.keep_alive_idle).count());
+    api.Install(processor);
 
-    if (!server.bind_to_port(address.host, address.port)) {
-        throw std::runtime_error("cannot listen on " + address.host + ":" +
-                                 std::to_string(address.port) + " (is the port in use?)");
-    }
-    // httplib listens with a backlog of 5, too short for a burst of new connections; listen()
-    // again only lengthens the queue.
-    ::listen(listening_socket, SOMAXCONN);
+    ConnectionFront front(
+        *tls, FrontLimits{},
+        {.serve = [&processor](httplib::Stream& stream, bool last,
+                               bool& closed) { processor.Serve(stream, last, closed); },
+         .refuse =
+             [&api](std::string_view method, std::string_view target, int status,
+                    std::chrono::steady_clock::duration elapsed) {
+                 return api.Refuse(method, target, status, elapsed);
+             }},
+        threads);
+    front.Listen(address.host, address.port);
+    SignalStopper stopper(front);
     LogLine("listening on https://" + flags.Required("listen") + std::string(kApiRoot));
-    server.listen_after_bind();
+    front.Run();
     LogLine("stopped");
     return 0;
 }

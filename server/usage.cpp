@@ -77,53 +77,77 @@ void UsageMeter::Admit(Connection& db, const Account& account, std::int64_t now)
     ++pending.used;
 }
 
+// A call stamped with an earlier second than the window's (its thread read the clock just
+// before another's) counts in the current window instead of opening an old one anew.
 bool UsageMeter::TakeRateSlot(const Account& account, std::int64_t now) {
     Window& window = windows_[account.id];
-    if (window.second != now) window = {now, 0};
+    if (now > window.second) window = {now, 0};
     if (window.calls >= account.plan->rate) return false;
     ++window.calls;
     return true;
 }
 
 // Read from the database once per account and month; from then on counted here. Used counts
-// pending for a month only exist once its tally does, so the sum read misses none.
+// pending for a month only exist once its tally does, so the sum read misses none. The tally
+// only moves forward: a call stamped with an earlier month (its thread read the clock just before
+// the month turned) counts against the current month's allowance, because reading the earlier
+// month again, and then this one, would miss the counts not yet stored.
 UsageMeter::MonthTally& UsageMeter::TallyFor(Connection& db, std::int64_t account_id,
                                              std::int64_t day) {
     MonthTally& tally = months_[account_id];
     const std::int64_t month = MonthOf(day);
-    if (tally.month != month) tally = {month, SumUsage(db, account_id, month, month + 99).used};
+    if (month > tally.month) tally = {month, SumUsage(db, account_id, month, month + 99).used};
     return tally;
 }
 
+// The batch stays counted in memory until its commit, and leaves it under the same lock that
+// ends the commit; readers (Counted) retry a read that a commit overlapped.
 void UsageMeter::Flush(Connection& db) {
     std::map<AccountDay, UsageCounts> batch;
     {
         std::lock_guard lock(mutex_);
-        batch.swap(pending_);
+        batch = pending_;
     }
     if (batch.empty()) return;
+    WriteTransaction transaction(db);
+    for (const auto& [key, counts] : batch) {
+        db.Execute(
+            "INSERT INTO usage (company_id, day, used, rate_limited, use_limited) "
+            "VALUES (?, ?, ?, ?, ?) ON CONFLICT (company_id, day) DO UPDATE SET "
+            "used = used + excluded.used, rate_limited = rate_limited + excluded.rate_limited, "
+            "use_limited = use_limited + excluded.use_limited",
+            key.first, key.second, counts.used, counts.rate_limited, counts.use_limited);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        committing_ = true;
+    }
     try {
-        WriteTransaction transaction(db);
-        for (const auto& [key, counts] : batch) {
-            db.Execute(
-                "INSERT INTO usage (company_id, day, used, rate_limited, use_limited) "
-                "VALUES (?, ?, ?, ?, ?) ON CONFLICT (company_id, day) DO UPDATE SET "
-                "used = used + excluded.used, rate_limited = rate_limited + excluded.rate_limited, "
-                "use_limited = use_limited + excluded.use_limited",
-                key.first, key.second, counts.used, counts.rate_limited, counts.use_limited);
-        }
         transaction.Commit();
     } catch (...) {
-        // Keep the counts for the next attempt.
-        std::lock_guard lock(mutex_);
-        for (const auto& [key, counts] : batch) {
-            UsageCounts& pending = pending_[key];
-            pending.used += counts.used;
-            pending.rate_limited += counts.rate_limited;
-            pending.use_limited += counts.use_limited;
-        }
+        EndCommit(nullptr);
         throw;
     }
+    EndCommit(&batch);
+}
+
+void UsageMeter::EndCommit(const std::map<AccountDay, UsageCounts>* committed) {
+    {
+        std::lock_guard lock(mutex_);
+        committing_ = false;
+        if (committed) {
+            ++commits_;
+            for (const auto& [key, counts] : *committed) {
+                UsageCounts& left = pending_[key];
+                left = {left.used - counts.used, left.rate_limited - counts.rate_limited,
+                        left.use_limited - counts.use_limited};
+                if (left.used == 0 && left.rate_limited == 0 && left.use_limited == 0) {
+                    pending_.erase(key);
+                }
+            }
+        }
+    }
+    commit_ended_.notify_all();
 }
 
 void UsageMeter::FlushEverySecond() {
@@ -139,14 +163,34 @@ void UsageMeter::FlushEverySecond() {
     }
 }
 
-UsageCounts DayUsage(Connection& db, std::int64_t account_id, std::int64_t now) {
-    const std::int64_t day = UtcDay(now);
-    return SumUsage(db, account_id, day, day);
+UsageCounts UsageMeter::Counted(Connection& db, std::int64_t account_id, std::int64_t first_day,
+                                std::int64_t last_day) {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        commit_ended_.wait(lock, [this] { return !committing_; });
+        const std::uint64_t commits = commits_;
+        lock.unlock();
+        UsageCounts counts = SumUsage(db, account_id, first_day, last_day);
+        lock.lock();
+        if (committing_ || commits_ != commits) continue;  // the stored sum may hold a batch twice
+        const auto last = pending_.upper_bound({account_id, last_day});
+        for (auto it = pending_.lower_bound({account_id, first_day}); it != last; ++it) {
+            counts.used += it->second.used;
+            counts.rate_limited += it->second.rate_limited;
+            counts.use_limited += it->second.use_limited;
+        }
+        return counts;
+    }
 }
 
-UsageCounts MonthUsage(Connection& db, std::int64_t account_id, std::int64_t now) {
+UsageCounts UsageMeter::Day(Connection& db, std::int64_t account_id, std::int64_t now) {
+    const std::int64_t day = UtcDay(now);
+    return Counted(db, account_id, day, day);
+}
+
+UsageCounts UsageMeter::Month(Connection& db, std::int64_t account_id, std::int64_t now) {
     const std::int64_t month = MonthOf(UtcDay(now));
-    return SumUsage(db, account_id, month, month + 99);
+    return Counted(db, account_id, month, month + 99);
 }
 
 }  // namespace tuvo::server

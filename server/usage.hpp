@@ -25,8 +25,8 @@ struct UsageCounts {
 // its monthly allowance (counted as use_limited). Calls let through count as used.
 //
 // Counting happens in memory, so a signed read never writes to the database; the counts go
-// to the database every second, before a status reply is read and when the meter is
-// destroyed. Only a crash can lose counts, at most the last second's.
+// to the database every second and when the meter is destroyed. Only a crash can lose counts,
+// at most the last second's.
 class UsageMeter {
   public:
     explicit UsageMeter(Database& database);
@@ -35,8 +35,12 @@ class UsageMeter {
     ~UsageMeter();
 
     void Admit(Connection& db, const Account& account, std::int64_t now);
-    // Writes the counts kept in memory.
-    void Flush(Connection& db);
+
+    // Usage in the UTC day, and in the UTC month, that `now` falls in: what is stored and what
+    // is counted in memory, each count once. Only reads, so a status reply neither waits for
+    // nor fails with a write (on a full disk, say).
+    UsageCounts Day(Connection& db, std::int64_t account_id, std::int64_t now);
+    UsageCounts Month(Connection& db, std::int64_t account_id, std::int64_t now);
 
   private:
     struct Window {
@@ -52,20 +56,25 @@ class UsageMeter {
     // Under mutex_. False when the refusal was counted; the caller throws after unlocking.
     bool TakeRateSlot(const Account& account, std::int64_t now);
     MonthTally& TallyFor(Connection& db, std::int64_t account_id, std::int64_t day);
+    UsageCounts Counted(Connection& db, std::int64_t account_id, std::int64_t first_day,
+                        std::int64_t last_day);
+    // Writes the counts kept in memory; they leave memory once committed.
+    void Flush(Connection& db);
+    // Ends a commit: the committed batch (nullptr when the commit failed) leaves memory.
+    void EndCommit(const std::map<AccountDay, UsageCounts>* committed);
     void FlushEverySecond();
 
     Database& database_;
     std::mutex mutex_;
     std::unordered_map<std::int64_t, Window> windows_;     // by account id
     std::unordered_map<std::int64_t, MonthTally> months_;  // by account id
-    std::map<AccountDay, UsageCounts> pending_;            // not yet in the database
+    std::map<AccountDay, UsageCounts> pending_;            // not yet committed
+    bool committing_ = false;                              // a flush is committing
+    std::uint64_t commits_ = 0;                            // flushes committed so far
+    std::condition_variable commit_ended_;
     std::condition_variable stop_requested_;
     bool stopping_ = false;
     std::thread flusher_;
 };
-
-// Usage stored for the UTC day, and for the UTC month, that `now` falls in.
-UsageCounts DayUsage(Connection& db, std::int64_t account_id, std::int64_t now);
-UsageCounts MonthUsage(Connection& db, std::int64_t account_id, std::int64_t now);
 
 }  // namespace tuvo::server

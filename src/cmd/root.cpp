@@ -70,8 +70,10 @@ struct Tree {
     Tree() {
         RegisterCommands(root);
         root.AddBeforeRun(initConfig);
-        root.AddPersistentFlag(
-            {"config", "config file (default is $HOME/.tuvo-io.yaml)", &CfgFile});
+        root.AddPersistentFlag({.name = "config",
+                                .help = "config file (default is $HOME/.tuvo-io.yaml)",
+                                .value = &CfgFile,
+                                .isFileName = true});
     }
 };
 

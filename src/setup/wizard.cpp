@@ -2,7 +2,7 @@
 
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
-#include "platform/os/file_access.hpp"
+#include "platform/os/files.hpp"
 #include "platform/text/style.hpp"
 #include "setup/ask.hpp"
 #include "setup/login.hpp"
@@ -28,8 +28,7 @@ void Setup(std::string path) {
     if (path.empty()) path = DefaultConfig();
     TitleArt();
     Title("Setup Wizard");
-    if (const PathLookUp found = LookUpPath(path);
-        found == PathLookUp::File || found == PathLookUp::NotAFile) {
+    if (LookUpPath(path) == PathStatus::Found) {
         ConfirmOverwrite();
     } else {
         PrintLine("No Tuvo IO config exists at:");
@@ -44,7 +43,7 @@ void Setup(std::string path) {
 }
 
 bool SetupWhenMissing(const std::string& path) {
-    if (LookUpPath(path) != PathLookUp::Missing) return false;
+    if (LookUpPath(path) != PathStatus::Missing) return false;
     Setup(path);
     return true;
 }

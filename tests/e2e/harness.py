@@ -81,6 +81,8 @@ class Tuvo:
         self._write_account_record()
         # Variables every run of this test gets; another fixture (the service) may add to it.
         self.env = {}
+        # The binary that runs: the build's, unless a test runs an installed copy.
+        self.program = TUVO_BIN
 
     def _write_account_record(self):
         uid, gid = os.getuid(), os.getgid()
@@ -115,7 +117,7 @@ class Tuvo:
         if isinstance(input, str):
             input = input.encode("utf-8", "surrogateescape")
         completed = subprocess.run(
-            [TUVO_BIN, *args],
+            [self.program, *args],
             input=input,
             stdin=subprocess.DEVNULL if input is None else None,
             capture_output=True,
@@ -128,7 +130,7 @@ class Tuvo:
     def spawn(self, *args, env=None, timeout=30):
         """Starts tuvo in a pseudo-terminal of 80 by 24 and gives the pexpect child."""
         return pexpect.spawn(
-            TUVO_BIN,
+            self.program,
             list(args),
             env=self.environment(env),
             cwd=str(self.home),

@@ -4,6 +4,8 @@
 holds the account's company and first key pair, with the service's authority trusted.
 """
 
+import time
+
 import pytest
 
 from harness import BANNER, one_frame
@@ -64,3 +66,28 @@ def command_usage(path, use_words):
         f"Usage:\n  tuvo {path} {use_words} [flags]\n\n"
         f"Flags:\n  -h, --help   help for {path.split()[-1]}\n\n" + GLOBAL_FLAGS
     )
+
+
+# The mark of the configured key in the key table.
+MARK = "\u00a0<\u00a0CURRENT"
+
+
+def key_table(rows, description_width=11):
+    """The key table of (key, description, current) rows created today. Keys are 20
+    characters, 30 columns with the current-key mark."""
+    border = "+" + "-" * 32 + "+" + "-" * (description_width + 2) + "+------------+\n"
+    header = (
+        "|           ACCESS KEY           | "
+        + "DESCRIPTION".center(description_width)
+        + " |  CREATED   |\n"
+    )
+    lines = [
+        f"| {key + (MARK if current else ' ' * len(MARK))} "
+        f"| {description.ljust(description_width)} | {today()} |\n"
+        for key, description, current in rows
+    ]
+    return MAGIC + "\n" + border + header + border + "".join(lines) + border
+
+
+def today():
+    return time.strftime("%Y-%m-%d", time.gmtime())

@@ -5,6 +5,7 @@ then prints a page, so success shows without a service. A file always stays at t
 so that the run is a command-line run, not a first run.
 """
 
+import os
 import subprocess
 import sys
 
@@ -81,3 +82,11 @@ def test_no_file_in_the_home_directory_the_environment_names(tuvo):
     empty_home = tuvo.home / "empty"
     empty_home.mkdir()
     assert outcome(tuvo.run("help", env={"HOME": str(empty_home)})) == MISSING
+
+
+@pytest.mark.parametrize("config_args", [[], ["--config", ".tuvo-io.yaml"]],
+                         ids=["found by the search", "named by --config"])
+def test_a_fifo_in_place_of_the_file_is_missing_config_at_once(tuvo, config_args):
+    """A FIFO nobody writes to would block a plain open until a writer came."""
+    os.mkfifo(tuvo.home / ".tuvo-io.yaml")
+    assert outcome(tuvo.run("help", *config_args, timeout=5)) == MISSING

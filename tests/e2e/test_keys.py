@@ -2,7 +2,6 @@
 in use, and deletion of another."""
 
 import re
-import time
 
 import pytest
 
@@ -12,6 +11,7 @@ from signed_in import (  # noqa: F401 (signed_in is a fixture)
     command_usage,
     group_usage,
     help_page,
+    key_table,
     run_screen,
     signed_in,
 )
@@ -36,31 +36,7 @@ REFUSAL = (
     "\n"
 )
 
-MARK = "\u00a0<\u00a0CURRENT"
-
 DELETED = MAGIC + " " * 36 + "\nKey successfully deleted\n\n"
-
-
-
-def key_table(rows, description_width=11):
-    """The key table of (key, description, current) rows created today. Keys are 20
-    characters, 30 columns with the current-key mark."""
-    border = "+" + "-" * 32 + "+" + "-" * (description_width + 2) + "+------------+\n"
-    header = (
-        "|           ACCESS KEY           | "
-        + "DESCRIPTION".center(description_width)
-        + " |  CREATED   |\n"
-    )
-    lines = [
-        f"| {key + (MARK if current else ' ' * len(MARK))} "
-        f"| {description.ljust(description_width)} | {today()} |\n"
-        for key, description, current in rows
-    ]
-    return MAGIC + "\n" + border + header + border + "".join(lines) + border
-
-
-def today():
-    return time.strftime("%Y-%m-%d", time.gmtime())
 
 
 def created_pair(stdout):

@@ -19,6 +19,8 @@ def test_help_names_every_command():
     for command in ("serve", "invite", "create-account", "set-trial-end", "outbox"):
         assert re.search(rf"^  {command} --", completed.stdout, re.M), command
     assert "--pbkdf2-iterations" in completed.stdout
+    assert ("--password shows it to other users of this machine in the\n"
+            "      process list: prefer the others.") in completed.stdout
 
 
 def test_usage_mistakes_are_reported(service):
@@ -57,6 +59,36 @@ def test_create_account_sets_plan_and_trial(service):
     assert status == 200
     assert reply["subscription"]["type"] == "io.trial"
     assert reply["limits"] == {"projects": 3, "monthly": 10000, "rate": 10}
+
+
+def test_create_account_takes_the_password_off_the_command_line(service):
+    """Standard input or the environment keep the password out of the process list."""
+    def create(company, password_env=None, stdin=""):
+        env = {**os.environ, "TUVO_SERVER_PBKDF2_ITERATIONS": "1000"}
+        env.pop("TUVO_SERVER_PASSWORD", None)
+        if password_env is not None:
+            env["TUVO_SERVER_PASSWORD"] = password_env
+        return subprocess.run([TUVO_SERVER_BIN, "create-account", "--db", service.db,
+                               "--company", company, "--email", f"{company}@example.test"],
+                              input=stdin, env=env, capture_output=True, text=True)
+
+    ways = [("standard input", None, "from stdin 1\n", "from stdin 1"),
+            ("standard input, CRLF", None, "from stdin 2\r\nrest\n", "from stdin 2"),
+            ("environment", "from env var", "ignored\n", "from env var")]
+    for name, password_env, stdin, password in ways:
+        company = service.unique_company()
+        completed = create(company, password_env, stdin)
+        assert completed.returncode == 0, (name, completed.stderr)
+        status, _ = service.request("POST", "/account/login",
+                                    body={"login": company, "password": password})
+        assert status == 200, name
+
+    for stdin, message in (("", "tuvo-server: no password: give it on standard input, in "
+                                "TUVO_SERVER_PASSWORD or with --password\n"),
+                           ("short\n", "tuvo-server: Passwords need at least 8 characters\n")):
+        completed = create(service.unique_company(), stdin=stdin)
+        assert (completed.returncode, completed.stdout) == (2, ""), stdin
+        assert completed.stderr == message + 'Run "tuvo-server --help" for usage.\n'
 
 
 def test_invitations_reach_the_outbox(service):

@@ -236,6 +236,12 @@ def test_the_log_has_one_line_per_request_and_no_secrets(service):
     token = re.search(r"token=([A-Za-z0-9_-]+)", mail).group(1)
     assert service.request("POST", f"/account/reset/{token}",
                            body={"password": "pw2-" + company})[0] == 200
+    # Paths a little off the secret routes are refused, and logged without their secret part.
+    near_misses = [("POST", f"/account/reset/{token}/", 404),
+                   ("GET", f"/account/signup_code/{code}/x", 404),
+                   ("GET", f"/account/reset/{token}", 405)]
+    for method, path, status in near_misses:
+        assert service.request(method, path)[0] == status, path
 
     log = service.log_text()
     for secret in (code, secret_password, jwt, pair["secret_key"], headers["x-tuvo-signature"],
@@ -245,7 +251,10 @@ def test_the_log_has_one_line_per_request_and_no_secrets(service):
                      log, re.M)
     assert re.search(rf"^\S+ POST /v1/{company}/keys 200 \d+\.\d{{3}}ms token$", log, re.M)
     assert re.search(rf"^\S+ GET /v1/{company}/ping 200 \d+\.\d{{3}}ms signed$", log, re.M)
-    assert re.search(r"^\S+ POST /v1/account/reset/\{token\} 200 \d+\.\d{3}ms anonymous$",
-                     log, re.M)
+    for method, pattern, status in (("POST", "reset/{token}", 200), ("POST", "reset/{token}", 404),
+                                    ("GET", "signup_code/{code}", 404),
+                                    ("GET", "reset/{token}", 405)):
+        assert re.search(rf"^\S+ {method} /v1/account/{re.escape(pattern)} {status} "
+                         r"\d+\.\d{3}ms anonymous$", log, re.M), (method, pattern, status)
     assert re.search(rf"^\S+ mail to {re.escape(email)} \"Reset your Tuvo IO password\" in \S+$",
                      log, re.M)

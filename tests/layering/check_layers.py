@@ -18,7 +18,7 @@ from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # | `src/platform/text` | `tuvo_text` | `tuvo_core` | what the folder holds |
-README_ROW = re.compile(r"^\| `([^`]+)` \| `(tuvo[a-z_]*)` \| ([^|]*)\|", re.M)
+README_ROW = re.compile(r"^\| `([^`]+)` \| `(tuvo[a-z_-]*)` \| ([^|]*)\|", re.M)
 
 
 def read_layers(path):
@@ -60,7 +60,7 @@ def include_breaches(layers, source_dir):
 
 
 def readme_breaches(layers, source_dir):
-    rows = {library: (folder, set(re.findall(r"`(tuvo[a-z_]*)`", links)))
+    rows = {library: (folder, set(re.findall(r"`(tuvo[a-z_-]*)`", links)))
             for folder, library, links in README_ROW.findall(
                 (source_dir / "README.md").read_text(encoding="utf-8"))}
     breaches = []

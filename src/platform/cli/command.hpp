@@ -27,6 +27,7 @@ struct TextFlag {
     std::string_view name;
     std::string_view help;
     std::string* value;
+    bool isFileName = false;  // the value names a file: shell completion offers file names
 };
 
 class Command;

@@ -15,20 +15,13 @@ FlagSpec HelpSwitch(const Command& command) {
 
 void AppendPersistentFlags(const Command& command, std::vector<FlagSpec>& flags) {
     for (const TextFlag& flag : command.PersistentFlags()) {
-        flags.push_back({flag.name, 0, std::string(flag.help), flag.value});
+        flags.push_back({flag.name, 0, std::string(flag.help), flag.value, flag.isFileName});
     }
 }
 
 std::vector<FlagSpec> SortedByName(std::vector<FlagSpec> flags) {
     std::sort(flags.begin(), flags.end(),
               [](const FlagSpec& a, const FlagSpec& b) { return a.name < b.name; });
-    return flags;
-}
-
-std::vector<FlagSpec> AllFlags(const Command& command) {
-    std::vector<FlagSpec> flags = LocalFlags(command);
-    std::vector<FlagSpec> inherited = InheritedFlags(command);
-    flags.insert(flags.end(), inherited.begin(), inherited.end());
     return flags;
 }
 
@@ -173,6 +166,13 @@ std::vector<FlagSpec> InheritedFlags(const Command& command) {
         AppendPersistentFlags(*ancestor, flags);
     }
     return SortedByName(std::move(flags));
+}
+
+std::vector<FlagSpec> AllFlags(const Command& command) {
+    std::vector<FlagSpec> flags = LocalFlags(command);
+    std::vector<FlagSpec> inherited = InheritedFlags(command);
+    flags.insert(flags.end(), inherited.begin(), inherited.end());
+    return flags;
 }
 
 ParsedFlags ParseFlags(const Command& command, const Args& words) {

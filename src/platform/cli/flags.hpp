@@ -16,12 +16,15 @@ struct FlagSpec {
     char shorthand = 0;  // the one-letter form, 0 for none
     std::string help;
     std::string* text = nullptr;  // where a text flag's value goes; null for the help switch
+    bool isFileName = false;      // a text flag whose value names a file
 };
 
 // The command's own flags (its persistent flags and its help switch), in ascending order of name.
 std::vector<FlagSpec> LocalFlags(const Command& command);
 // The persistent flags of the command's ancestors, in ascending order of name.
 std::vector<FlagSpec> InheritedFlags(const Command& command);
+// Every flag the command takes: its own, then the inherited ones.
+std::vector<FlagSpec> AllFlags(const Command& command);
 
 struct ParsedFlags {
     Args positional;    // the words that are neither flags nor flag values

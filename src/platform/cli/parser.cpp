@@ -11,8 +11,6 @@
 namespace tuvo::cli {
 namespace {
 
-constexpr CommandRecord kHelpCommandRecord{"help [command]", "Help about any command", ""};
-
 struct Location {
     const Command* command;
     Args rest;                               // the arguments without the command words
@@ -21,7 +19,7 @@ struct Location {
 
 class CommandLine {
   public:
-    explicit CommandLine(Command& root) : root_(root), help_(kHelpCommandRecord, &root) {
+    explicit CommandLine(Command& root) : root_(root), help_(kHelpCommand, &root) {
         help_.SetAction([this](const Args& words) { ShowHelpTopic(words); });
     }
 

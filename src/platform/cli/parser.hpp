@@ -7,6 +7,9 @@
 
 namespace tuvo::cli {
 
+// The built-in `help [command]` that Execute adds below the root; help pages do not list it.
+inline constexpr CommandRecord kHelpCommand{"help [command]", "Help about any command", ""};
+
 // Runs a command line (all words but the program name) against the tree under `root`:
 //  - finds the command word by word, skipping flags; a first word that names no command of the
 //    root is an error, while left-over words below the root are the command's arguments;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <vector>
 
 #include "platform/cli/flags.hpp"
 
@@ -24,14 +23,6 @@ std::string Trimmed(std::string_view text) {
     std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) return "";
     return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
-}
-
-std::vector<const Command*> ChildrenByName(const Command& command) {
-    std::vector<const Command*> children;
-    for (const auto& child : command.Children()) children.push_back(child.get());
-    std::stable_sort(children.begin(), children.end(),
-                     [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
-    return children;
 }
 
 bool HasListedChildren(const Command& command) {
@@ -57,8 +48,7 @@ std::string UseLine(const Command& command) {
 
 std::string UsageSection(const Command& command) {
     std::string lines;
-    if (command.Runnable()) lines += "  " + UseLine(command) + "\n";
-    if (HasListedChildren(command)) lines += "  " + command.Path() + " [command]\n";
+    for (const std::string& line : UsageLines(command)) lines += "  " + line + "\n";
     return lines.empty() ? "" : "Usage:\n" + lines;
 }
 
@@ -129,10 +119,30 @@ std::string UsageBlock(const Command& command) {
     return block;
 }
 
+std::vector<const Command*> ChildrenByName(const Command& command) {
+    std::vector<const Command*> children;
+    for (const auto& child : command.Children()) children.push_back(child.get());
+    std::stable_sort(children.begin(), children.end(),
+                     [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
+    return children;
+}
+
+std::vector<std::string> UsageLines(const Command& command) {
+    std::vector<std::string> lines;
+    if (command.Runnable()) lines.push_back(UseLine(command));
+    if (HasListedChildren(command)) lines.push_back(command.Path() + " [command]");
+    return lines;
+}
+
+std::string Description(const Command& command) {
+    const CommandRecord& record = command.Record();
+    return Trimmed(record.longDesc.empty() ? record.shortDesc : record.longDesc);
+}
+
 std::string DescriptionAndUsage(const Command& command) {
     const CommandRecord& record = command.Record();
-    std::string_view description = record.longDesc.empty() ? record.shortDesc : record.longDesc;
-    std::string body = description.empty() ? "" : Trimmed(description) + "\n\n";
+    const bool described = !record.longDesc.empty() || !record.shortDesc.empty();
+    std::string body = described ? Description(command) + "\n\n" : "";
     if (command.Runnable() || !command.Children().empty()) body += UsageBlock(command);
     return body;
 }

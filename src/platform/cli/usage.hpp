@@ -1,12 +1,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/cli/command.hpp"
 
 // The texts of help pages, as pure functions of the command tree.
 
 namespace tuvo::cli {
+
+// The command's children in ascending order of name, as the help pages list them.
+std::vector<const Command*> ChildrenByName(const Command& command);
+
+// The lines under "Usage:", without their indent: the use line of a runnable command, then the
+// command path and " [command]" when it lists sub-commands.
+std::vector<std::string> UsageLines(const Command& command);
+
+// The command's description: the long one, else the short one, with blanks trimmed at both ends.
+std::string Description(const Command& command);
 
 // The usage block: "Usage:", "Available Commands:", "Flags:", "Global Flags:", "Additional help
 // topics:" and the closing "Use ..." line, each only when it has content, separated by empty

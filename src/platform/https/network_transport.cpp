@@ -1,17 +1,14 @@
 #include "platform/https/network_transport.hpp"
 
-#include <httplib.h>
-
 #include <charconv>
-#include <chrono>
 #include <memory>
+
+#include "platform/core/seam.hpp"
+#include "platform/https/connection.hpp"
+#include "platform/net/http_framing.hpp"
 
 namespace tuvo {
 namespace {
-
-// The library has no "no limit" setting and turns a limit into milliseconds in an int, so this is
-// the largest round figure that fits: 24 days.
-constexpr auto kNoTimeLimit = std::chrono::hours(24 * 24);
 
 struct HostAndPort {
     std::string host;
@@ -42,70 +39,35 @@ std::optional<HostAndPort> SplitServer(std::string_view server, int defaultPort)
     return parsed;
 }
 
-// httplib reads one CA file or one directory, and falls back to OpenSSL's defaults (which read
-// the whole system bundle) when given neither; the file is therefore loaded here when both apply.
-void Trust(httplib::SSLClient& client, const TrustLocations& trust) {
-    if (trust.dirs.empty()) {
-        client.set_ca_cert_path(trust.file, "");
-        return;
+std::optional<HttpResponse> ReadReply(Connection& connection) {
+    ReplyReader reader;
+    char buffer[16 * 1024];
+    for (std::size_t length; (length = connection.Read(buffer, sizeof buffer)) > 0;) {
+        if (!reader.Feed({buffer, length})) break;
     }
-    if (!trust.file.empty()) {
-        SSL_CTX_load_verify_locations(client.ssl_context(), trust.file.c_str(), nullptr);
-    }
-    client.set_ca_cert_path("", trust.dirs);
-}
-
-std::unique_ptr<httplib::ClientImpl> MakeClient(const HttpRequest& request,
-                                                const TrustLocations& trust) {
-    const bool secure = request.scheme == "https";
-    if (!secure && request.scheme != "http") return nullptr;
-    const std::optional<HostAndPort> server = SplitServer(request.server, secure ? 443 : 80);
-    if (!server) return nullptr;
-    std::unique_ptr<httplib::ClientImpl> client;
-    if (secure) {
-        auto tls = std::make_unique<httplib::SSLClient>(server->host, server->port);
-        if (!tls->is_valid()) return nullptr;
-        tls->enable_server_certificate_verification(true);
-        Trust(*tls, trust);
-        client = std::move(tls);
-    } else {
-        client = std::make_unique<httplib::ClientImpl>(server->host, server->port);
-    }
-    client->set_keep_alive(false);
-    client->set_follow_location(false);
-    client->set_connection_timeout(kNoTimeLimit);
-    client->set_read_timeout(kNoTimeLimit);
-    client->set_write_timeout(kNoTimeLimit);
-    return client;
+    return std::move(reader).Finish();
 }
 
 }  // namespace
 
 std::optional<HttpResponse> NetworkTransport::Send(const HttpRequest& request) {
-    const std::unique_ptr<httplib::ClientImpl> client =
-        MakeClient(request, trust_ ? *trust_ : SystemTrust());
-    if (!client) return std::nullopt;
+    const bool secure = request.scheme == "https";
+    if (!secure && request.scheme != "http") return std::nullopt;
+    const std::optional<HostAndPort> server = SplitServer(request.server, secure ? 443 : 80);
+    const std::optional<std::string> wire = FrameRequest(request);
+    if (!server || !wire) return std::nullopt;
 
-    httplib::Request outgoing;
-    outgoing.method = std::string(MethodName(request.method));
-    outgoing.path = request.target;
-    for (const auto& [name, value] : request.headers) outgoing.headers.emplace(name, value);
-    if (request.body) outgoing.body = *request.body;
+    std::optional<TrustLocations> trust;
+    if (secure) trust = trust_ ? *trust_ : SystemTrust();
+    const std::unique_ptr<Connection> connection =
+        Connect(server->host, server->port, trust ? &*trust : nullptr);
+    if (!connection || !connection->WriteAll(*wire)) return std::nullopt;
+    return ReadReply(*connection);
+}
 
-    // The body is taken as it arrives, and the library sets the status as soon as the status line
-    // is read, so a body cut off mid-read still gives the status and what was read (the library
-    // itself would drop the whole reply on a read failure).
-    std::string body;
-    outgoing.content_receiver = [&body](const char* data, std::size_t length, std::uint64_t,
-                                        std::uint64_t) {
-        body.append(data, length);
-        return true;
-    };
-    httplib::Response response;
-    httplib::Error error = httplib::Error::Success;
-    client->send(outgoing, response, error);
-    if (response.status <= 0) return std::nullopt;  // no status line arrived
-    return HttpResponse{.status = response.status, .body = std::move(body)};
+HttpTransport& httpTransport() {
+    static NetworkTransport real;
+    return Current<HttpTransport>(real);
 }
 
 }  // namespace tuvo

@@ -51,7 +51,8 @@ class HttpTransport {
     virtual std::optional<HttpResponse> Send(const HttpRequest& request) = 0;
 };
 
-// The process-wide transport (replaceable in tests with ScopedOverride<HttpTransport>).
+// The process-wide transport, the network one of platform/https (replaceable in tests with
+// ScopedOverride<HttpTransport>).
 HttpTransport& httpTransport();
 
 }  // namespace tuvo

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/os/file_access.hpp"
+#include "platform/os/files.hpp"
 #include "platform/settings/format_readers.hpp"
 
 namespace tuvo {
 namespace {
 
-// A configuration file is a few lines; anything past this size is not one, and a path such as
-// /dev/zero must not be read forever.
+// A configuration file is a few lines; a regular file past this size is not one.
 constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
 
 using FormatReader = std::optional<ConfigMembers> (*)(std::string_view);
@@ -45,7 +44,7 @@ std::optional<std::string> FindConfigFile(const std::string& directory, std::str
         std::string candidate = directory;
         if (!candidate.empty() && candidate.back() != '/') candidate += '/';
         candidate.append(base).append(".").append(extension);
-        if (LookUpPath(candidate) == PathLookUp::File) return candidate;
+        if (IsRegularFile(candidate)) return candidate;
     }
     return std::nullopt;
 }
@@ -65,7 +64,7 @@ std::optional<std::map<std::string, std::string>> ParseConfigText(std::string_vi
 
 std::optional<std::map<std::string, std::string>> ReadConfigFile(const std::string& path) {
     const std::string_view extension = ExtensionOf(path);
-    const auto text = ReadWholeFile(path, kMaxFileSize);
+    const auto text = ReadRegularFile(path, kMaxFileSize);
     if (!text) return std::nullopt;
     return ParseConfigText(*text, extension);
 }

@@ -22,7 +22,8 @@ std::optional<std::string> FindConfigFile(const std::string& directory, std::str
 std::optional<std::map<std::string, std::string>> ParseConfigText(std::string_view text,
                                                                   std::string_view extension);
 
-// Reads and parses the file at path by its extension; nullopt on any failure.
+// Reads and parses the regular file at path by its extension; nullopt on any failure, and at once
+// for anything that is not a regular file (a directory, FIFO, socket or device).
 std::optional<std::map<std::string, std::string>> ReadConfigFile(const std::string& path);
 
 }  // namespace tuvo

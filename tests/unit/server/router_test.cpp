@@ -127,7 +127,9 @@ TEST_F(RouterTest, LogsNoSecretOfThePathOrQuery) {
         {"/v1/account/reset/T0KEN?next=1", "/v1/account/reset/{token}"},
         {"/v1/account/signup_code/C0DE", "/v1/account/signup_code/{code}"},
         {"/v1/account/signup_code/C0%zzDE", "/v1/account/signup_code/{code}"},
-        {"/v1/account/reset/", "/v1/account/reset/"},
+        {"/v1/account/reset/", "/v1/account/reset/{token}"},
+        {"/v1/account/reset/T0KEN/", "/v1/account/reset/{token}"},
+        {"/v1/account/signup_code/C0DE/x", "/v1/account/signup_code/{code}"},
         {"/v1/acme/keys/AK1", "/v1/acme/keys/AK1"},
         // One line of printable text whatever the client sent.
         {"/v1/acme/ping\x1b[2J\r\nGET /forged", "/v1/acme/ping?[2J??GET /forged"},

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api_error.hpp"
 #include "handlers.hpp"
 #include "server/service_fixture.hpp"
+#include "sqlite.hpp"
 
 namespace tuvo::server {
 namespace {
@@ -53,16 +57,22 @@ class UsageMeterTest : public ::testing::Test {
         }
     }
 
-    // The stored counts of the UTC day, and month, of `now`, with the meter's counts written.
+    // The counts of the UTC day, and month, of `now`: stored and still in memory.
     std::string Day(const Account& account, std::int64_t now) {
-        auto db = database_.Get().Connect();
-        meter_->Flush(*db);
-        return Text(DayUsage(*db, account.id, now));
+        return Text(meter_->Day(*database_.Get().Connect(), account.id, now));
     }
     std::string Month(const Account& account, std::int64_t now) {
-        auto db = database_.Get().Connect();
-        meter_->Flush(*db);
-        return Text(MonthUsage(*db, account.id, now));
+        return Text(meter_->Month(*database_.Get().Connect(), account.id, now));
+    }
+
+    // What the database holds for the account, all days together.
+    std::string Stored(const Account& account) {
+        Rows rows = database_.Get().Connect()->Query(
+            "SELECT COALESCE(SUM(used), 0), COALESCE(SUM(rate_limited), 0), "
+            "COALESCE(SUM(use_limited), 0) FROM usage WHERE company_id = ?",
+            account.id);
+        rows.Next();
+        return Text({rows.Int(0), rows.Int(1), rows.Int(2)});
     }
 
     tuvo::testing::ScratchDatabase database_;
@@ -103,6 +113,57 @@ TEST_F(UsageMeterTest, KeepsEachAccountsWindowApart) {
     EXPECT_EQ("429 Rate limit exceeded: 10 requests a second", Admit(acme, kNow));
     EXPECT_EQ("10 used, 1 rate limited, 0 use limited", Day(acme, kNow));
     EXPECT_EQ("10 used, 0 rate limited, 0 use limited", Day(globex, kNow));
+}
+
+TEST_F(UsageMeterTest, ACallStampedWithAnEarlierSecondCountsInTheCurrentWindow) {
+    const Account acme = database_.AddAccount("acme", "io.trial");
+    for (int call = 0; call < 10; ++call) ASSERT_EQ("ok", Admit(acme, kNow - 1)) << call;
+    for (int call = 0; call < 10; ++call) ASSERT_EQ("ok", Admit(acme, kNow)) << call;
+    const std::string refusal = "429 Rate limit exceeded: 10 requests a second";
+    const struct {
+        std::int64_t now;
+        std::string outcome;
+    } steps[] = {{kNow - 1, refusal}, {kNow, refusal}, {kNow - 1, refusal}, {kNow + 1, "ok"}};
+    for (const auto& [now, outcome] : steps) EXPECT_EQ(outcome, Admit(acme, now)) << now;
+    EXPECT_EQ("21 used, 3 rate limited, 0 use limited", Day(acme, kNow));
+}
+
+// A call stamped with the month before counts against the current month's allowance, and the
+// month's counts not yet stored are never lost by reading the month again.
+TEST_F(UsageMeterTest, ACallStampedInTheMonthBeforeCountsAgainstTheCurrentMonth) {
+    const Account acme = database_.AddAccount("acme", "io.trial", kMarch);
+    database_.Get().Connect()->Execute(
+        "INSERT INTO usage (company_id, day, used) VALUES (?, 20240201, 9994)", acme.id);
+    for (int call = 0; call < 5; ++call) ASSERT_EQ("ok", Admit(acme, kFebruary)) << call;
+    // Stamped in January, admitted after February's calls: February's 10,000th.
+    EXPECT_EQ("ok", Admit(acme, kFebruary - 1));
+    EXPECT_EQ("429 Monthly limit reached: 10000 requests a month", Admit(acme, kFebruary + 1));
+}
+
+// Counts are read from what is stored and what is still in memory, without a write: a status
+// reply is served while the database cannot be written, and counts each call once before and
+// after the counts are stored.
+TEST_F(UsageMeterTest, CountsAreReadOnceWhileTheDatabaseCannotBeWritten) {
+    const std::int64_t now = std::time(nullptr);
+    const Account acme = database_.AddAccount("acme", "io.trial", now + kTrialSeconds);
+    auto writer = database_.Get().Connect();
+    std::optional<WriteTransaction> blocker(std::in_place, *writer);  // the meter's writes wait
+
+    for (int call = 0; call < 12; ++call) Admit(acme, now);
+    const std::string expected = "10 used, 2 rate limited, 0 use limited";
+    auto reading =
+        std::async(std::launch::async, [&] { return Day(acme, now) + " / " + Month(acme, now); });
+    ASSERT_EQ(std::future_status::ready, reading.wait_for(std::chrono::seconds(1)));
+    EXPECT_EQ(expected + " / " + expected, reading.get());
+    EXPECT_EQ("0 used, 0 rate limited, 0 use limited", Stored(acme));
+
+    blocker.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Stored(acme) != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(expected, Stored(acme));
+    EXPECT_EQ(expected + " / " + expected, Day(acme, now) + " / " + Month(acme, now));
 }
 
 TEST_F(UsageMeterTest, CountsEachCallInItsUtcDayAndMonthWhateverTheLocalZone) {

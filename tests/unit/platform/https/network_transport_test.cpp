@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "api/runner_fixture.hpp"
 #include "platform/https/test_authority.hpp"
 #include "platform/https/test_https_server.hpp"
+#include "platform/net/http_framing.hpp"
 #include "support/reply_cases.hpp"
 
 namespace tuvo {
@@ -30,6 +33,13 @@ int ClosedPort() {
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     close(probe);
     return ntohs(address.sin_port);
+}
+
+// The most memory this process has held at once.
+std::size_t PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
 }
 
 // Sets an environment variable for the lifetime of the object.
@@ -293,6 +303,79 @@ TEST_F(NetworkTransportTest, FiftyMegabyteReplyIsReadWhole) {
     EXPECT_EQ(502, reply->status);
     EXPECT_TRUE(reply->body == page) << "body of " << reply->body.size() << " bytes";
     EXPECT_EQ(testing::kBadResponse, ReduceReply(reply, testing::kReplyPath).Message);
+}
+
+TEST_F(NetworkTransportTest, HttpSchemeSpeaksPlainHttp) {
+    httplib::Server plain;
+    plain.Get("/v1/settings_describe", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"plain":true})", "application/json");
+    });
+    const int port = plain.bind_to_any_port("127.0.0.1");
+    std::thread listener([&] { plain.listen_after_bind(); });
+    while (!plain.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::optional<HttpResponse> reply = transport.Send({HttpMethod::Get,
+                                                              "http",
+                                                              "127.0.0.1:" + std::to_string(port),
+                                                              "/v1/settings_describe",
+                                                              {},
+                                                              std::nullopt});
+    plain.stop();
+    listener.join();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(200, reply->status);
+    EXPECT_EQ(R"({"plain":true})", reply->body);
+}
+
+// One request made from a child process, and how much the child's peak memory grew meanwhile. A
+// child holds only the thread that forked it, so that growth is the client's alone, without the
+// test server's (whose freed buffers a sanitizer build also keeps in quarantine for a while).
+struct ChildRequest {
+    bool replied = false;
+    std::size_t peakGrowth = 0;
+};
+
+ChildRequest SendFromChildProcess(HttpTransport& transport, const HttpRequest& request) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::size_t peakBefore = PeakResidentBytes();
+        const bool replied = transport.Send(request).has_value();
+        const ChildRequest outcome{replied, PeakResidentBytes() - peakBefore};
+        const bool sent = write(channel[1], &outcome, sizeof outcome) == sizeof outcome;
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    ChildRequest outcome;
+    EXPECT_EQ(static_cast<ssize_t>(sizeof outcome), read(channel[0], &outcome, sizeof outcome))
+        << "the child reported nothing";
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return outcome;
+}
+
+TEST_F(NetworkTransportTest, EndlessBodyFailsAtTheBoundWithoutGrowingPastIt) {
+    // Endless as far as the client goes: the stream stops only far past the bound, so that a
+    // client without one fails here instead of taking all the machine's memory.
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    server.Handle([](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/json",
+                                              [](std::size_t offset, httplib::DataSink& sink) {
+                                                  static const std::string block(kBlock, 'x');
+                                                  if (offset >= 4 * kMaxReplyBody) {
+                                                      sink.done();
+                                                      return true;
+                                                  }
+                                                  return sink.write(block.data(), block.size());
+                                              });
+    });
+    const ChildRequest outcome = SendFromChildProcess(
+        transport, {HttpMethod::Get, "https", server.Server(), "/v1/acme/keys", {}, std::nullopt});
+    EXPECT_FALSE(outcome.replied) << "a body past the bound was kept";
+    // The bound's worth of body, and slack for starting TLS, the allocator and a sanitizer's shadow
+    // memory (an eighth of what is allocated); a body grown by doubling would need twice the bound.
+    EXPECT_LT(outcome.peakGrowth, kMaxReplyBody + kMaxReplyBody / 2);
 }
 
 // The runner over the wire: a signed DELETE without a body, and the indicator turning while the

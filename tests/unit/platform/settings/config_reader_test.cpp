@@ -1,15 +1,20 @@
 #include "platform/settings/config_reader.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "platform/settings/config_members.hpp"
 #include "support/scratch.hpp"

@@ -1,0 +1,226 @@
+"""tuvo-server under hostile or heavy use: requests are bounded however they arrive, slow and
+busy clients leave room for everyone else, and a stop does not wait on them. Loopback only;
+every loop is bounded in count and time."""
+
+import gzip
+import http.client
+import json
+import select
+import socket
+import sqlite3
+import ssl
+import threading
+import time
+
+import pytest
+
+WORKERS = 64  # the service's default worker threads
+REQUEST_DEADLINE = 10  # seconds to send a request's head and body
+ANSWER_WITHIN = 2  # seconds for a new client's request while others hog the service
+
+
+def open_tls(service):
+    raw = socket.create_connection(("127.0.0.1", service.port), timeout=10)
+    return ssl.create_default_context(cafile=service.ca_file).wrap_socket(
+        raw, server_hostname="localhost")
+
+
+def read_reply(tls, reply=b""):
+    """Everything until the service closes the connection: (status, parsed JSON body)."""
+    while chunk := tls.recv(65536):
+        reply += chunk
+    head, _, body = reply.partition(b"\r\n\r\n")
+    return int(head.split()[1]), json.loads(body)
+
+
+def head(method, path, *headers):
+    return "\r\n".join([f"{method} /v1{path} HTTP/1.1", "Host: localhost", *headers, "", ""]).encode()
+
+
+def timed_ping(service, account):
+    started = time.monotonic()
+    status, _ = service.signed("GET", f"/{account.company}/ping", account)
+    return status, time.monotonic() - started
+
+
+def reply_begun(tls):
+    """What has come of a reply, without waiting (TLS session tickets are not a reply)."""
+    if not select.select([tls], [], [], 0)[0]:
+        return b""
+    tls.setblocking(False)
+    try:
+        return tls.recv(65536)
+    except ssl.SSLWantReadError:
+        return b""
+    finally:
+        tls.settimeout(10)
+
+
+def test_a_chunked_body_is_refused_once_past_the_limit(service):
+    tls = open_tls(service)
+    tls.sendall(head("POST", "/account/login", "Transfer-Encoding: chunked",
+                     "Content-Type: application/json"))
+    chunk = b"10000\r\n" + b" " * 0x10000 + b"\r\n"
+    sent = 0
+    begun = b""
+    while sent < 400 * 1024 * 1024 and not (begun := reply_begun(tls)):
+        tls.sendall(chunk)
+        sent += len(chunk)
+    assert read_reply(tls, begun) == (413, {"error": "Request body too large"})
+    assert sent < 4 * 1024 * 1024, f"the service read {sent} bytes before it answered"
+    assert service.request("GET", "/settings_describe")[0] == 200
+
+
+# 49 KB that unpack to 50 MB.
+PACKED = gzip.compress(b" " * 50_000_000, 9)
+
+
+@pytest.mark.parametrize("request_bytes, status, error", [
+    (head("POST", "/account/login", "Content-Length: 70000"), 413, "Request body too large"),
+    (head("POST", "/account/login", "Content-Encoding: gzip", f"Content-Length: {len(PACKED)}")
+     + PACKED, 415, "Request bodies are taken without Content-Encoding"),
+    (head("POST", "/account/login", "Transfer-Encoding: gzip"), 501,
+     "Only chunked Transfer-Encoding is supported"),
+    (head("GET", "/settings_describe", *[f"X-Filler-{i}: x" for i in range(100)]), 431,
+     "Request headers too large"),
+    (head("GET", "/settings_describe", "X-Filler: " + "x" * 17000), 431,
+     "Request headers too large"),
+    (b"GET /v1/" + b"a" * 17000, 414, "Request path too long"),
+], ids=["length over the limit, body not sent", "packed body", "packed transfer",
+        "too many headers", "headers too long", "request line too long"])
+def test_requests_over_a_limit_are_refused_without_their_rest(service, request_bytes, status,
+                                                             error):
+    tls = open_tls(service)
+    tls.sendall(request_bytes)
+    assert read_reply(tls) == (status, {"error": error})
+
+
+def test_status_is_served_while_the_database_cannot_be_written(service):
+    acme = service.new_account()
+    assert service.signed("GET", f"/{acme.company}/ping", acme)[0] == 200
+    blocker = sqlite3.connect(service.db, isolation_level=None)
+    blocker.execute("BEGIN IMMEDIATE")  # holds the write lock, as a full disk refuses writes
+    try:
+        started = time.monotonic()
+        status, reply = service.signed("GET", f"/{acme.company}/status", acme)
+        assert time.monotonic() - started < ANSWER_WITHIN
+    finally:
+        blocker.execute("ROLLBACK")
+        blocker.close()
+    assert status == 200, reply
+    assert reply["usage"]["today"] == {"used": 2, "rate_limited": 0, "use_limited": 0}
+
+
+class SlowClients:
+    """Connections that send a request's head one header line a second, as a client on a bad
+    line or an attacker would, so that no single read ever waits long. One thread drives them
+    all: an SSL socket must not be used by two threads at once."""
+
+    def __init__(self, service, count):
+        self.connections = [open_tls(service) for _ in range(count)]
+        for tls in self.connections:
+            tls.sendall(b"GET /v1/settings_describe HTTP/1.1\r\nHost: localhost\r\n")
+            tls.setblocking(False)
+        self.started = time.monotonic()
+        self.replies = {tls: b"" for tls in self.connections}
+        self.closed_after = {}  # seconds from the start until the service closed the connection
+        self._lines = 0
+
+    def drip(self, seconds):
+        """Goes on sending for the given time, or until the service has closed every connection."""
+        until = time.monotonic() + seconds
+        while len(self.closed_after) < len(self.connections) and time.monotonic() < until:
+            still_open = [tls for tls in self.connections if tls not in self.closed_after]
+            next_line = self.started + self._lines + 1
+            wait = max(0, min(next_line, until) - time.monotonic())
+            for tls in select.select(still_open, [], [], wait)[0]:
+                self._receive(tls)
+            if time.monotonic() >= next_line:
+                self._lines += 1
+                for tls in still_open:
+                    try:
+                        tls.sendall(f"X-Drip-{self._lines}: x\r\n".encode())
+                    except OSError:
+                        pass  # closed by the service; the reply is still to be read
+
+    def _receive(self, tls):
+        try:
+            chunk = tls.recv(65536)
+        except (ssl.SSLWantReadError, ssl.SSLWantWriteError):
+            return  # a TLS session ticket, not yet a reply
+        except OSError:
+            chunk = b""
+        self.replies[tls] += chunk
+        if not chunk:
+            self.closed_after[tls] = time.monotonic() - self.started
+
+    def statuses(self):
+        return [int(self.replies[tls].split()[1]) if self.replies[tls] else None
+                for tls in self.connections]
+
+    def close(self):
+        for tls in self.connections:
+            tls.close()
+
+
+def test_slow_clients_hold_no_worker_and_are_cut_off_at_the_deadline(service):
+    acme = service.new_account()
+    slow = SlowClients(service, WORKERS + 6)
+    try:
+        slow.drip(1.5)
+        status, seconds = timed_ping(service, acme)
+        assert status == 200
+        assert seconds < ANSWER_WITHIN
+        slow.drip(REQUEST_DEADLINE + 2)
+    finally:
+        slow.close()
+    assert set(slow.statuses()) == {408}
+    assert len(slow.closed_after) == len(slow.connections)
+    assert max(slow.closed_after.values()) < REQUEST_DEADLINE + 2
+
+
+def test_busy_keep_alive_connections_are_all_served_and_leave_room(service):
+    acme = service.new_account()
+    tls = ssl.create_default_context(cafile=service.ca_file)
+    stop = threading.Event()
+    replies = [0] * 200
+
+    def keep_asking(index):
+        connection = http.client.HTTPSConnection(service.host, service.port, context=tls,
+                                                 timeout=10)
+        while not stop.is_set():
+            try:
+                connection.request("GET", "/v1/settings_describe")
+                connection.getresponse().read()
+                replies[index] += 1
+            except (OSError, http.client.HTTPException):
+                connection.close()  # closed after its share of requests: open another
+        connection.close()
+
+    clients = [threading.Thread(target=keep_asking, args=(i,)) for i in range(len(replies))]
+    for client in clients:
+        client.start()
+    try:
+        time.sleep(2)
+        status, seconds = timed_ping(service, acme)
+        time.sleep(1)
+    finally:
+        stop.set()
+        for client in clients:
+            client.join()
+    assert status == 200
+    assert seconds < ANSWER_WITHIN
+    assert min(replies) > 0, f"{replies.count(0)} of 200 connections never got a reply"
+
+
+def test_a_stop_waits_neither_for_slow_clients_nor_for_long(service):
+    slow = SlowClients(service, WORKERS + 6)
+    try:
+        slow.drip(1.5)
+        started = time.monotonic()
+        service.stop()
+        stopped_after = time.monotonic() - started
+    finally:
+        slow.close()
+        service.start()
+    assert stopped_after < 2
