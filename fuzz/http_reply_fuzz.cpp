@@ -1,4 +1,4 @@
-// ReplyReader: an HTTP/1.1 reply read from the bytes as they arrive.
+// HttpReplyReader: an HTTP/1.1 reply read from the bytes as they arrive.
 //
 // Input: a first byte that sets the size of the pieces the bytes arrive in (1 to 256), then the
 // bytes of the connection.
@@ -13,7 +13,7 @@
 namespace {
 
 std::optional<tuvo::HttpResponse> Read(std::string_view bytes, std::size_t piece) {
-    tuvo::ReplyReader reader;
+    tuvo::HttpReplyReader reader;
     while (!bytes.empty() && reader.Feed(bytes.substr(0, piece))) {
         bytes.remove_prefix(std::min(piece, bytes.size()));
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/platform/text/special_upper_case.inc, the full upper-case mappings that Unicode's
+"""Writes src/platform/text/full_upper_case.inc, the full upper-case mappings that Unicode's
 SpecialCasing.txt gives on top of the simple ones: every unconditional entry whose upper-case form
 differs from the character itself (ß -> SS, ﬁ -> FI, ŉ -> ʼN ...).
 
@@ -14,7 +14,7 @@ import re
 import sys
 
 SOURCE = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode/SpecialCasing.txt")
-TARGET = pathlib.Path(__file__).resolve().parent.parent / "src/platform/text/special_upper_case.inc"
+TARGET = pathlib.Path(__file__).resolve().parent.parent / "src/platform/text/full_upper_case.inc"
 LONGEST = 3  # code points in the longest upper-case form; the C++ side has room for this many
 
 

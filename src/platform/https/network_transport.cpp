@@ -40,7 +40,7 @@ std::optional<HostAndPort> SplitServer(std::string_view server, int defaultPort)
 }
 
 std::optional<HttpResponse> ReadReply(Connection& connection) {
-    ReplyReader reader;
+    HttpReplyReader reader;
     char buffer[16 * 1024];
     for (std::size_t length; (length = connection.Read(buffer, sizeof buffer)) > 0;) {
         if (!reader.Feed({buffer, length})) break;

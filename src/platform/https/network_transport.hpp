@@ -10,7 +10,7 @@ namespace tuvo {
 // The real transport: HTTPS (or plain HTTP for the "http" scheme) over a new connection per
 // request, closed after the reply. No proxy is used whatever the environment says, no time limit
 // applies, and the server's certificate and host name are verified (with SNI) before the request
-// goes out. The reply is read as ReplyReader frames it, so it is bounded by kMaxReplyBody.
+// goes out. The reply is read as HttpReplyReader frames it, so it is bounded by kMaxReplyBody.
 class NetworkTransport final : public HttpTransport {
   public:
     // Trusts the system's authorities, looked up at each request (SystemTrust).

@@ -109,7 +109,7 @@ std::optional<std::string> FrameRequest(const HttpRequest& request) {
     return wire;
 }
 
-bool ReplyReader::Feed(std::string_view bytes) {
+bool HttpReplyReader::Feed(std::string_view bytes) {
     while (!bytes.empty() && Wanting()) {
         std::string_view line;
         switch (phase_) {
@@ -170,17 +170,17 @@ bool ReplyReader::Feed(std::string_view bytes) {
     return Wanting();
 }
 
-std::optional<HttpResponse> ReplyReader::Finish() && {
+std::optional<HttpResponse> HttpReplyReader::Finish() && {
     if (phase_ == Phase::Failed || status_ == 0) return std::nullopt;
     return HttpResponse{.status = status_, .body = TakeBody()};
 }
 
-bool ReplyReader::Wanting() const {
+bool HttpReplyReader::Wanting() const {
     return phase_ != Phase::Complete && phase_ != Phase::BrokenOff && phase_ != Phase::Failed;
 }
 
-ReplyReader::Line ReplyReader::TakeLine(std::string_view& bytes, std::size_t& budget,
-                                        std::string_view& line) {
+HttpReplyReader::Line HttpReplyReader::TakeLine(std::string_view& bytes, std::size_t& budget,
+                                                std::string_view& line) {
     const std::size_t end = bytes.find('\n');
     const std::size_t taken = end == std::string_view::npos ? bytes.size() : end + 1;
     if (line_.size() + taken > budget) return Line::TooLong;
@@ -201,7 +201,7 @@ ReplyReader::Line ReplyReader::TakeLine(std::string_view& bytes, std::size_t& bu
     return Line::Whole;
 }
 
-void ReplyReader::OnStatusLine(std::string_view line) {
+void HttpReplyReader::OnStatusLine(std::string_view line) {
     const int status = ParseStatusLine(line);
     if (status == 0) {
         phase_ = Phase::Failed;
@@ -212,7 +212,7 @@ void ReplyReader::OnStatusLine(std::string_view line) {
     phase_ = Phase::Headers;
 }
 
-void ReplyReader::OnHeaderLine(std::string_view line) {
+void HttpReplyReader::OnHeaderLine(std::string_view line) {
     if (line.empty()) {
         OnHeadersEnd();
         return;
@@ -241,7 +241,7 @@ void ReplyReader::OnHeaderLine(std::string_view line) {
     }
 }
 
-void ReplyReader::OnHeadersEnd() {
+void HttpReplyReader::OnHeadersEnd() {
     if (interim_) {
         interim_ = false;
         phase_ = Phase::StatusLine;
@@ -260,7 +260,7 @@ void ReplyReader::OnHeadersEnd() {
     }
 }
 
-void ReplyReader::OnChunkSizeLine(std::string_view line) {
+void HttpReplyReader::OnChunkSizeLine(std::string_view line) {
     std::uint64_t size = 0;
     switch (ParseNumber(TrimBlanks(line.substr(0, line.find(';'))), 16, size)) {
         case Number::Malformed:
@@ -282,7 +282,7 @@ void ReplyReader::OnChunkSizeLine(std::string_view line) {
     }
 }
 
-void ReplyReader::TakeCountedBody(std::string_view& bytes) {
+void HttpReplyReader::TakeCountedBody(std::string_view& bytes) {
     const std::size_t length = std::min(remaining_, bytes.size());
     Append(bytes.substr(0, length));  // within the bound: the count was checked against it
     bytes.remove_prefix(length);
@@ -290,7 +290,7 @@ void ReplyReader::TakeCountedBody(std::string_view& bytes) {
     if (remaining_ == 0) phase_ = phase_ == Phase::ChunkData ? Phase::ChunkEnd : Phase::Complete;
 }
 
-bool ReplyReader::Append(std::string_view bytes) {
+bool HttpReplyReader::Append(std::string_view bytes) {
     if (bytes.size() > kMaxReplyBody - bodySize_) {
         phase_ = Phase::Failed;
         return false;
@@ -308,7 +308,7 @@ bool ReplyReader::Append(std::string_view bytes) {
     return true;
 }
 
-std::string ReplyReader::TakeBody() {
+std::string HttpReplyReader::TakeBody() {
     if (pieces_.size() == 1) return std::move(pieces_.front());
     std::string body;
     body.reserve(bodySize_);

@@ -35,7 +35,7 @@ std::optional<std::string> FrameRequest(const HttpRequest& request);
 //   kMaxReplyBody;
 // - otherwise the status and the body. A body that breaks off (the connection ends early, or its
 //   chunk framing turns into something else) keeps the bytes read before the break.
-class ReplyReader {
+class HttpReplyReader {
   public:
     // Takes the next bytes of the connection. False once no more are wanted: the reply is
     // complete, or it cannot be read.

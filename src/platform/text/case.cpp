@@ -18,7 +18,7 @@ struct FullUpperCase {
 };
 
 constexpr FullUpperCase kFullUpperCases[] = {
-#include "platform/text/special_upper_case.inc"
+#include "platform/text/full_upper_case.inc"
 };
 
 static_assert(std::is_sorted(std::begin(kFullUpperCases), std::end(kFullUpperCases),

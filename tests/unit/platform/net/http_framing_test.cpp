@@ -77,7 +77,7 @@ struct Reply {
 };
 
 std::optional<Reply> Read(const std::vector<std::string_view>& pieces) {
-    ReplyReader reader;
+    HttpReplyReader reader;
     for (const std::string_view piece : pieces) {
         if (!reader.Feed(piece)) break;
     }
@@ -99,7 +99,7 @@ std::string Chunked(std::string_view chunks) {
     return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(chunks);
 }
 
-TEST(ReplyReader, ReadsEveryFramingAndKeepsWhatACutOffBodyHolds) {
+TEST(HttpReplyReader, ReadsEveryFramingAndKeepsWhatACutOffBodyHolds) {
     const std::string flood = "HTTP/1.1 200 OK\r\n" + [] {
         std::string lines;
         while (lines.size() <= kMaxReplyHeaderBytes) lines += "X: y\r\n";
@@ -192,10 +192,10 @@ TEST(ReplyReader, ReadsEveryFramingAndKeepsWhatACutOffBodyHolds) {
     }
 }
 
-TEST(ReplyReader, BodyFramedByTheEndStopsAtTheBound) {
+TEST(HttpReplyReader, BodyFramedByTheEndStopsAtTheBound) {
     const std::string block(1 << 20, 'x');
     for (const bool pastTheBound : {false, true}) {
-        ReplyReader reader;
+        HttpReplyReader reader;
         ASSERT_TRUE(reader.Feed("HTTP/1.1 200 OK\r\n\r\n"));
         std::size_t fed = 0;
         while (fed < kMaxReplyBody && reader.Feed(block)) fed += block.size();
