@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing tuvo needs.
+# Installs every Debian package that building, running and testing tuvo needs, and makes the
+# archive's source packages reachable for the Windows build (scripts/build-windows-deps.sh).
 set -euo pipefail
 
 packages=(
@@ -12,16 +13,35 @@ packages=(
   unicode-data  # SpecialCasing.txt, for scripts/gen-upper-case-table.py
   man-db groff-base mandoc zsh fish  # the installation test: man page and shell completion
   dpkg-dev lintian  # the Debian package: dependencies from the linked libraries, and its check
+  g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine
 )
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+
+# The Windows build compiles yaml-cpp and utf8proc from their Debian source packages, so the
+# archive that serves the binary packages must serve its sources too: a deb-src twin of each
+# Debian entry, added once.
+source_list=/etc/apt/sources.list.d/debian-src.sources
+need_update=false
+if ! apt-cache showsrc utf8proc 2>/dev/null | grep -q '^Package: utf8proc$'; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      "${sudo_cmd[@]}" tee "$source_list" >/dev/null
+  else
+    source_list=/etc/apt/sources.list.d/debian-src.list
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | "${sudo_cmd[@]}" tee "$source_list" >/dev/null
+  fi
+  need_update=true
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+if [ ${#missing[@]} -gt 0 ] || $need_update; then
+  "${sudo_cmd[@]}" apt-get update -qq
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

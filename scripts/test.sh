@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test: the unit and end-to-end suites in the
-# dev build and again under AddressSanitizer + UndefinedBehaviorSanitizer, then a short bounded
-# run of each fuzz target. Fails when any step fails.
+# dev build and again under AddressSanitizer + UndefinedBehaviorSanitizer, tuvo.exe's unit tests
+# under Wine, then a short bounded run of each fuzz target. Fails when any step fails.
 #
 # The fuzz run uses a fixed seed, so it tries the same inputs every time and a commit's verdict
 # does not depend on a lucky draw. Exploring from fresh seeds is the job of longer fuzz.sh runs.
@@ -17,6 +17,39 @@ for preset in dev asan; do
   echo "==> $preset: test"
   ctest --preset "$preset"
 done
+
+# tuvo.exe's output, redirected, is byte for byte the Linux build's: line feeds, no carriage
+# returns. Each program finds a configuration file in its user's home, so no wizard starts: the
+# Linux one in a scratch home that nss_wrapper makes the account's, tuvo.exe in the Wine profile,
+# where the Windows tests put one.
+same_output_as_linux() {
+  local scratch
+  scratch="$(mktemp -d)"
+  touch "$scratch/.tuvo-io.yaml"
+  echo "tuvo:x:$(id -u):$(id -g)::$scratch:/bin/sh" >"$scratch/passwd"
+  echo "tuvo:x:$(id -g):" >"$scratch/group"
+  for args in "--help" "nosuch"; do
+    LD_PRELOAD="$(echo /usr/lib/*/libnss_wrapper.so)" NSS_WRAPPER_PASSWD="$scratch/passwd" \
+      NSS_WRAPPER_GROUP="$scratch/group" HOME="$scratch" \
+      build/dev/tuvo $args >"$scratch/linux" 2>&1 && status=0 || status=$?
+    echo "exit $status" >>"$scratch/linux"
+    ./scripts/wine-run.sh build/windows/wine build/windows/tuvo.exe $args >"$scratch/windows" 2>&1 \
+      && status=0 || status=$?
+    echo "exit $status" >>"$scratch/windows"
+    cmp "$scratch/linux" "$scratch/windows" || { rm -rf "$scratch"; return 1; }
+  done
+  rm -rf "$scratch"
+}
+
+windows_start=$SECONDS
+echo "==> windows: build"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+echo "==> windows: test (under Wine)"
+ctest --preset windows
+echo "==> windows: tuvo.exe writes what the Linux build writes"
+same_output_as_linux
+echo "==> windows: done in $((SECONDS - windows_start)) s"
 
 echo "==> fuzz: short bounded run of every target"
 cmake --preset fuzz >/dev/null

@@ -25,6 +25,12 @@ std::string Year(const std::tm& local) {
     return year < 0 ? "-" + digits : digits;
 }
 
+// Padded with a blank to two places, as in "Mar  5".
+std::string DayOfMonth(const std::tm& local) {
+    std::string day = std::to_string(local.tm_mday);
+    return day.size() < 2 ? " " + day : day;
+}
+
 }  // namespace
 
 std::string LocalDate(std::int64_t epochSeconds) {
@@ -36,7 +42,10 @@ std::string LocalDate(std::int64_t epochSeconds) {
 std::string LocalDateTime(std::int64_t epochSeconds) {
     const auto local = LocalCalendar(epochSeconds);
     if (!local) return std::to_string(epochSeconds);
-    return Put(*local, "%a %b %e %H:%M:%S %Z ") + Year(*local);
+    // Only conversions that every C library knows: Windows' has no %e, and its %Z is the
+    // calendar's business.
+    return Put(*local, "%a %b ") + DayOfMonth(*local) + Put(*local, " %H:%M:%S ") +
+           LocalZoneName(*local) + " " + Year(*local);
 }
 
 }  // namespace tuvo

@@ -1,6 +1,8 @@
 #include "cmd/root.hpp"
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "cmd/account.hpp"
 #include "cmd/keys.hpp"
@@ -11,6 +13,7 @@
 #include "platform/cli/usage.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
+#include "platform/os/process.hpp"
 #include "util/config_file.hpp"
 #include "util/output.hpp"
 
@@ -42,6 +45,12 @@ constexpr std::string_view kRootLongHead =
 constexpr std::string_view kRootLongTail = "\nfor some more information on the CLI";
 constexpr auto kRootLong = Join<kRootLongHead.size() + help_site_url.size() + kRootLongTail.size()>(
     {kRootLongHead, help_site_url, kRootLongTail});
+
+// Shown instead of anything else when the program is started from the desktop, whose console
+// window closes as the program ends: the wait leaves time to read it.
+constexpr std::string_view kDesktopNotice =
+    "This is a command line tool\n\nYou need to open cmd.exe and run it from there.\n";
+constexpr std::chrono::seconds kDesktopNoticeWait(5);
 
 // Every help page: the banner, an empty line, the description and usage, and a closing line end.
 std::string RootHelpLayout(const cli::Command& command) {
@@ -87,6 +96,11 @@ cli::Command& CommandTree() {
 }
 
 void Execute(const std::vector<std::string>& args) {
+    if (StartedFromDesktop()) {
+        err() << kDesktopNotice << std::flush;
+        std::this_thread::sleep_for(kDesktopNoticeWait);
+        Exit(1);
+    }
     cli::Command& root = CommandTree();
     root.SetHelpLayout(RootHelpLayout);
     if (std::optional<std::string> error = cli::Execute(root, args)) {

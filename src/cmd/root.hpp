@@ -20,7 +20,8 @@ void initConfig();
 cli::Command& CommandTree();
 
 // Parses the arguments (all but the program name) and runs the command they name. Parser errors
-// end the process with status -1.
+// end the process with status -1. Started from the desktop (Windows), it only says that this is a
+// console program and ends with status 1 after five seconds.
 void Execute(const std::vector<std::string>& args);
 
 }  // namespace tuvo

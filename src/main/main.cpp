@@ -1,19 +1,19 @@
 #include <iostream>
-#include <string>
-#include <vector>
 
 #include "cmd/root.hpp"
 #include "platform/core/exit.hpp"
+#include "platform/os/process.hpp"
 #include "platform/text/style.hpp"
 #include "setup/wizard.hpp"
 #include "util/config_file.hpp"
 
 int main(int argc, char** argv) {
+    tuvo::PrepareStandardStreams();
     tuvo::SetColorEnabled(false);
     int status = 0;
     try {
         if (!tuvo::SetupWhenMissing(tuvo::DefaultConfig())) {
-            tuvo::Execute(std::vector<std::string>(argv + 1, argv + argc));
+            tuvo::Execute(tuvo::CommandLineArguments(argc, argv));
         }
     } catch (const tuvo::ExitRequest& request) {
         status = request.status;

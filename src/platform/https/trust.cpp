@@ -1,10 +1,7 @@
 #include "platform/https/trust.hpp"
 
-#include <openssl/x509.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 
 namespace tuvo {
@@ -25,14 +22,9 @@ bool DirectoryHoldsHashedName(const std::filesystem::path& dir) {
     std::error_code error;
     for (std::filesystem::directory_iterator entry(dir, error), end; !error && entry != end;
          entry.increment(error)) {
-        if (IsHashedName(entry->path().filename().native())) return true;
+        if (IsHashedName(entry->path().filename().string())) return true;
     }
     return false;
-}
-
-const char* NonEmptyVariable(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : nullptr;
 }
 
 }  // namespace
@@ -57,12 +49,6 @@ TrustLocations ChooseTrust(const char* fileVariable, const char* dirsVariable,
         trust.file = defaultFile;
     }
     return trust;
-}
-
-TrustLocations SystemTrust() {
-    return ChooseTrust(NonEmptyVariable(X509_get_default_cert_file_env()),
-                       NonEmptyVariable(X509_get_default_cert_dir_env()),
-                       X509_get_default_cert_file(), X509_get_default_cert_dir());
 }
 
 }  // namespace tuvo

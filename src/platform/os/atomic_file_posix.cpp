@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <system_error>
 
 #include "platform/os/atomic_file.hpp"
@@ -56,16 +55,6 @@ void SyncDirectory(const std::string& directory) {
 }
 
 }  // namespace
-
-std::string RandomTemporaryName(const std::string& path) {
-    static constexpr char kAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    std::string name = path + ".tmp-";
-    for (int i = 0; i < 12; ++i) name += kAlphabet[pick(random)];
-    return name;
-}
 
 std::string WriteFileAtomically(const std::string& path, std::string_view content,
                                 const TemporaryNameSource& temporaryName) {

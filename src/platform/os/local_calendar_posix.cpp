@@ -13,4 +13,8 @@ std::optional<std::tm> LocalCalendar(std::int64_t epochSeconds) {
     return local;
 }
 
+std::string LocalZoneName(const std::tm& local) {
+    return local.tm_zone != nullptr ? local.tm_zone : "";
+}
+
 }  // namespace tuvo

@@ -1,8 +1,7 @@
 #include "platform/settings/settings.hpp"
 
-#include <cstdlib>
-
 #include "platform/core/seam.hpp"
+#include "platform/os/environment.hpp"
 #include "platform/settings/config_members.hpp"
 
 namespace tuvo {
@@ -22,8 +21,8 @@ std::string Settings::Get(std::string_view key) const {
     const std::string folded = FoldName(key);
     if (const auto found = overrides_.find(folded); found != overrides_.end()) return found->second;
     if (environmentEnabled_) {
-        const char* value = std::getenv(EnvironmentName(folded).c_str());
-        if (value != nullptr && *value != '\0') return value;
+        std::optional<std::string> value = EnvironmentVariable(EnvironmentName(folded));
+        if (value && !value->empty()) return std::move(*value);
     }
     if (const auto found = fileMembers_.find(folded); found != fileMembers_.end()) {
         return found->second;

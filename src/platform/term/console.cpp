@@ -1,14 +1,13 @@
 #include "platform/term/console.hpp"
 
 #include "platform/core/seam.hpp"
-#include "platform/term/terminal_io.hpp"
 
 namespace tuvo {
 namespace {
 
 class TerminalConsole final : public Console {
   public:
-    int Width() override { return TerminalColumns(kStandardOutput); }
+    int Width() override { return ScreenColumns(); }
 };
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace tuvo {
 class Console {
   public:
     virtual ~Console() = default;
-    // Width in columns of the terminal on standard output; 80 when it is not a terminal.
+    // The width the program's tables are laid out for (ScreenColumns).
     virtual int Width() = 0;
 };
 
@@ -14,5 +14,10 @@ Console& console();
 
 // Columns of the terminal open on `fd`; 80 when `fd` is not a terminal or reports no width.
 int TerminalColumns(int fd);
+
+// The width the program's screens are laid out for: the columns of the terminal on standard
+// output; always 80 at a Windows console, so that every screen there looks the same whatever the
+// window's size.
+int ScreenColumns();
 
 }  // namespace tuvo

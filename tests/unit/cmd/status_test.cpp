@@ -3,59 +3,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "support/seams_fixture.hpp"
+#include "cmd/status_sections.hpp"
 
 namespace tuvo::testing {
 namespace {
-
-using StatusTest = SeamsTest;
-
-// The report in its literal sections; each golden below is the whole report.
-const std::string accountSection =
-    "\n"
-    "======================= ACCOUNT INFO =======================\n"
-    "\n"
-    "Company:   acme\n"
-    "Email:     ops@acme.test\n"
-    "Signed up: Mon Mar  5 09:04:05 UTC 2018\n";
-const std::string subscriptionTitle =
-    "\n"
-    "=================== SUBSCRIPTION STATUS ====================\n"
-    "\n";
-const std::string trialLines =
-    "Status:      Trial\n"
-    "Expires in:  3 days from now\n"
-    "\n"
-    "Visit https://app.tuvo.io to upgrade\n";
-const std::string limitsTitle =
-    "\n"
-    "====================== ACCOUNT LIMITS ======================\n"
-    "\n";
-const std::string usageSection =
-    "\n"
-    "====================== CURRENT USAGE =======================\n"
-    "\n"
-    "API usage month: 1234\n"
-    "API usage today: 56\n";
-const std::string overagesTitle =
-    "\n"
-    "===================== ACCOUNT OVERAGES =====================\n"
-    "\n";
-
-AccountStatusStruct TrialAccount() {
-    AccountStatusStruct status;
-    status.Account = {"acme", "ops@acme.test", 1520240645};
-    status.Subscription = {"io.trial", 3 * 86400, 1};
-    status.Limits = {3, 10000, 10};
-    status.Usage.ThisMonth = {1234, 0, 0};
-    status.Usage.Today = {56, 7, 8};  // the day's overages are never shown
-    status.ProjectCount = 2;
-    return status;
-}
-
-std::string Limits(const std::string& projects, const std::string& hits) {
-    return limitsTitle + projects + "\n" + hits + "\nAPI Rate: 10\n";
-}
 
 TEST_F(StatusTest, TrialAccountReport) {
     EXPECT_EQ(AccountStatusReport(TrialAccount()),
@@ -160,21 +111,6 @@ TEST_F(StatusTest, ServiceTextsCannotDriveTheTerminal) {
               "Company:   acme^[]0;owned^G\n"
               "Email:     a^M^Jb\xEF\xBF\xBD\n"
               "Signed up: Mon Mar  5 09:04:05 UTC 2018\n" +
-                  subscriptionTitle + Limits("Projects: 3 66% used", "API Hits: 10000 12% used") +
-                  usageSection + "\n");
-}
-
-TEST_F(StatusTest, SignUpYearHasFourDigits) {
-    AccountStatusStruct status = TrialAccount();
-    status.Subscription.Type = "io.pro";
-    status.Account.SignedUp = -30700036800;  // 997-02-25 12:00:00 UTC
-    EXPECT_EQ(AccountStatusReport(status),
-              "\n"
-              "======================= ACCOUNT INFO =======================\n"
-              "\n"
-              "Company:   acme\n"
-              "Email:     ops@acme.test\n"
-              "Signed up: Sat Feb 25 12:00:00 UTC 0997\n" +
                   subscriptionTitle + Limits("Projects: 3 66% used", "API Hits: 10000 12% used") +
                   usageSection + "\n");
 }

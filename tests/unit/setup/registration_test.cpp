@@ -104,7 +104,7 @@ TEST_F(RegistrationTest, RetriesCodesPasswordsAndTakenNamesUntilTheAccountExists
                             kNameTaken + screen::request + kNameTaken + screen::request +
                             screen::request + NewKeyReport("pk9", "sk9") + screen::Wrote(path));
     EXPECT_EQ(FileText(), "company: My_Org\nkey: pk9\nsecret: sk9\n");
-    EXPECT_EQ(FileMode(), 0600u);
+    EXPECT_TRUE(OwnerOnly());
     EXPECT_THAT(prompts.hidden, ElementsAre("Enter a password: ", "Confirm password: ",
                                             "Enter a password: ", "Confirm password: "));
 

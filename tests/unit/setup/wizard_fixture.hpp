@@ -5,7 +5,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,8 @@
 #include "setup/wizard.hpp"
 #include "support/fakes.hpp"
 #include "support/golden.hpp"
+#include "support/scratch.hpp"
+#include "support/system.hpp"
 
 namespace tuvo::testing {
 
@@ -50,11 +51,8 @@ class WizardTest : public ::testing::Test {
   protected:
     WizardTest() {
         SetColorEnabled(false);  // as main does before anything is printed
-        char pattern[] = "/tmp/tuvo-wizard-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        path = dir_ + "/.tuvo-io.yaml";
+        path = dir_ / ".tuvo-io.yaml";
     }
-    ~WizardTest() override { std::filesystem::remove_all(dir_); }
 
     // Runs the body; gives the exit status it asked for, or nullopt when it returned.
     template <class Body>
@@ -91,18 +89,15 @@ class WizardTest : public ::testing::Test {
         return text.str();
     }
 
-    unsigned FileMode() const {
-        struct stat info {};
-        EXPECT_EQ(::stat(path.c_str(), &info), 0);
-        return info.st_mode & 07777;
-    }
+    // Whether the file is the wizard's own: readable by its owner alone.
+    bool OwnerOnly() const { return IsOwnerOnly(path); }
 
     void WriteFile(const std::string& text, unsigned mode) const {
         std::ofstream(path, std::ios::binary) << text;
         std::filesystem::permissions(path, std::filesystem::perms(mode));
     }
 
-    const std::string& Dir() const { return dir_; }
+    const std::string& Dir() const { return dir_.Path(); }
 
     FakePrompter script;
     HiddenEntryRecorder prompts{script};
@@ -112,7 +107,7 @@ class WizardTest : public ::testing::Test {
     std::string path;
 
   private:
-    std::string dir_;
+    ScratchDirectory dir_;
     ScopedOverride<Prompter> usePrompts_{prompts};
     ScopedOverride<HttpTransport> useTransport_{transport};
     ScopedOverride<Settings> useStore_{store};

@@ -1,76 +1,11 @@
-#include <sys/resource.h>
-
-#include <csignal>
+#include <filesystem>
 
 #include "setup/wizard.hpp"
-#include "setup/wizard_fixture.hpp"
+#include "setup/write_failure_fixture.hpp"
+#include "support/system.hpp"
 
 namespace tuvo::testing {
 namespace {
-
-// Makes every write that would grow a file fail with EFBIG (root ignores permission bits, so a
-// read-only directory would not stop the write).
-class NoFileGrowth {
-  public:
-    NoFileGrowth() {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit none = saved_;
-        none.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~NoFileGrowth() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedHandler_);
-    }
-    NoFileGrowth(const NoFileGrowth&) = delete;
-    NoFileGrowth& operator=(const NoFileGrowth&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*savedHandler_)(int) = nullptr;
-};
-
-class WriteFailureTest : public WizardTest {
-  protected:
-    void SignInWithKeys() {
-        script.Answer("Are you creating a new account", "n");
-        script.Answer(" >> ", "1");
-        script.Answer("Company name: ", "acme");
-        script.Answer("API Key: ", "k1");
-        script.Answer("Secret Key: ", "s1");
-        transport.Reply("GET", "/v1/acme/ping", 200, "{}");
-    }
-
-    static std::string SignedInScreen() {
-        return screen::menu + " >> " + screen::inputApiKeys +
-               "Company name: API Key: Secret Key: " + screen::accessCheck +
-               "API Authentication Success!" + std::string(18, ' ') +
-               "\n\nIt looks like you are ready to go!\n";
-    }
-};
-
-TEST_F(WriteFailureTest, AFailedReplacementKeepsTheOldFileAndEndsWithAnError) {
-    WriteFile("company: old\nkey: old\nsecret: old\n", 0644);
-    script.Answer("Do you wish to continue? ", "y");
-    SignInWithKeys();
-
-    std::optional<int> status;
-    {
-        NoFileGrowth full;
-        status = RunSetup();
-    }
-
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(Screen(),
-              screen::overwrite + "Are you creating a new account?(y/n)" + SignedInScreen());
-    EXPECT_EQ(output.Err(),
-              "Couldn't write the configuration file: " + path + ": File too large\n");
-    EXPECT_EQ(FileText(), "company: old\nkey: old\nsecret: old\n");
-    EXPECT_EQ(FileMode(), 0644u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1)
-        << "no temporary file is left behind";
-}
 
 TEST_F(WriteFailureTest, AMissingDirectoryEndsWithAnErrorAndNoFile) {
     path = Dir() + "/missing/.tuvo-io.yaml";
@@ -79,8 +14,8 @@ TEST_F(WriteFailureTest, AMissingDirectoryEndsWithAnErrorAndNoFile) {
     EXPECT_EQ(RunSetup(), 1);
 
     EXPECT_EQ(Screen(), screen::Start(path) + SignedInScreen());
-    EXPECT_EQ(output.Err(),
-              "Couldn't write the configuration file: " + path + ": No such file or directory\n");
+    EXPECT_EQ(output.Err(), "Couldn't write the configuration file: " + path + ": " +
+                                MissingDirectoryReason() + "\n");
     EXPECT_FALSE(std::filesystem::exists(Dir() + "/missing"));
 }
 

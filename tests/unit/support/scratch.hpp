@@ -4,23 +4,31 @@
 // the environment.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
+
+#include "support/system.hpp"
 
 namespace tuvo::testing {
 
 class ScratchDirectory {
   public:
     ScratchDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tuvo-config-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate =
+                std::filesystem::temp_directory_path() / ("tuvo-test-" + std::to_string(random()));
+            // Fails when the name is taken, so no other test's directory is ever shared.
+            if (std::filesystem::create_directory(candidate)) path_ = candidate.string();
+        }
+        if (path_.empty()) ADD_FAILURE() << "no scratch directory could be made";
     }
     ~ScratchDirectory() {
         std::error_code ignored;
@@ -46,29 +54,56 @@ inline std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+// The names of the entries of a directory.
+inline std::set<std::string> EntryNames(const std::string& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Changes the working directory until the end of the scope.
+class ScopedWorkingDirectory {
+  public:
+    explicit ScopedWorkingDirectory(const std::string& path)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~ScopedWorkingDirectory() { std::filesystem::current_path(previous_); }
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
+
 // Sets (or, with nullopt, removes) an environment variable until the end of the scope.
 class ScopedEnvironment {
   public:
     ScopedEnvironment(std::string name, const std::optional<std::string>& value)
-        : name_(std::move(name)) {
-        if (const char* old = ::getenv(name_.c_str())) previous_ = old;
-        Set(value);
+        : name_(std::move(name)), previous_(GetEnvironment(name_)) {
+        SetEnvironment(name_, value);
     }
-    ~ScopedEnvironment() { Set(previous_); }
+    ~ScopedEnvironment() { SetEnvironment(name_, previous_); }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
   private:
-    void Set(const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
     std::string name_;
     std::optional<std::string> previous_;
+};
+
+// Makes `path` the home directory that the configuration search looks in, until the end of the
+// scope.
+class ScopedHome {
+  public:
+    explicit ScopedHome(const std::string& path) {
+        for (const auto& [name, value] : HomeVariables(path)) variables_.emplace_back(name, value);
+    }
+
+  private:
+    std::deque<ScopedEnvironment> variables_;
 };
 
 }  // namespace tuvo::testing

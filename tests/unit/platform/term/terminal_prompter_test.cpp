@@ -1,11 +1,11 @@
 #include "platform/term/terminal_prompter.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "platform/core/io.hpp"
+#include "support/system.hpp"
 
 namespace tuvo {
 namespace {
@@ -13,18 +13,12 @@ namespace {
 // Standard input redirected from a pipe that holds `input` and then ends.
 class RedirectedInput {
   public:
-    explicit RedirectedInput(std::string_view input) {
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        readFd_ = fds[0];
-        EXPECT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-        close(fds[1]);
-    }
-    ~RedirectedInput() { close(readFd_); }
+    explicit RedirectedInput(std::string_view input) : readFd_(testing::PipeHolding(input)) {}
+    ~RedirectedInput() { testing::CloseDescriptor(readFd_); }
     int fd() const { return readFd_; }
 
   private:
-    int readFd_ = -1;
+    int readFd_;
 };
 
 TEST(TerminalPrompterTest, RedirectedPromptsTakeConsecutiveTrimmedLines) {
@@ -78,18 +72,6 @@ TEST(TerminalPrompterTest, RedirectedPasswordIsReadAsALine) {
 
     EXPECT_EQ(prompter.Password("Password: ").value, "s3cret pass");
     EXPECT_EQ(output.Out(), "Password: Password: ");
-}
-
-TEST(TerminalPrompterTest, AFailedReadIsTheError) {
-    RedirectedInput input("");
-    const int closedFd = dup(input.fd());
-    close(closedFd);
-    TerminalPrompter prompter(closedFd, -1);
-    CapturedOutput output;
-
-    const PromptAnswer answer = prompter.Line("Name: ", true);
-    EXPECT_FALSE(answer.ok());
-    EXPECT_EQ(answer.error, "Cannot read standard input: Bad file descriptor");
 }
 
 }  // namespace

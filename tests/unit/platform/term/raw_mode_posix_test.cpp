@@ -1,5 +1,3 @@
-#include "platform/term/raw_mode.hpp"
-
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -12,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/term/console.hpp"
+#include "platform/term/raw_mode.hpp"
 
 namespace tuvo {
 namespace {
