@@ -86,13 +86,7 @@ std::string BashCompletion(const Command& root) {
         if (!names.empty()) commands += Entry(node.path, names);
         flags += Entry(node.path, words);
     }
-    return Substituted(kScript, {{"@ROOT@", tree.root},
-                                 {"@ROOT_QUOTED@", ShellQuoted(tree.root)},
-                                 {"@HELP_QUOTED@", ShellQuoted(tree.helpCommand)},
-                                 {"@COMMANDS@", commands},
-                                 {"@FLAGS@", flags},
-                                 {"@VALUE_FLAGS@", ShellQuoted(Bracketed(tree.valueFlags))},
-                                 {"@FILE_FLAGS@", ShellQuoted(Bracketed(tree.fileFlags))}});
+    return PosixShellScript(kScript, tree, commands, flags);
 }
 
 }  // namespace tuvo::cli

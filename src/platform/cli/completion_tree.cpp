@@ -97,6 +97,17 @@ std::string ShellQuoted(std::string_view text) {
     return quoted + "'";
 }
 
+std::string PosixShellScript(std::string_view script, const CompletionTree& tree,
+                             const std::string& commands, const std::string& flags) {
+    return Substituted(script, {{"@ROOT@", tree.root},
+                                {"@ROOT_QUOTED@", ShellQuoted(tree.root)},
+                                {"@HELP_QUOTED@", ShellQuoted(tree.helpCommand)},
+                                {"@COMMANDS@", commands},
+                                {"@FLAGS@", flags},
+                                {"@VALUE_FLAGS@", ShellQuoted(Bracketed(tree.valueFlags))},
+                                {"@FILE_FLAGS@", ShellQuoted(Bracketed(tree.fileFlags))}});
+}
+
 std::string FishQuoted(std::string_view text) {
     std::string quoted = "'";
     for (char c : text) {

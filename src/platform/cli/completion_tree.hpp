@@ -47,6 +47,12 @@ std::string Substituted(std::string_view script,
 
 // The text in POSIX single quotes, which bash and zsh read back unchanged.
 std::string ShellQuoted(std::string_view text);
+
+// A bash or zsh script with its placeholders filled in: the tree's root and help command, the
+// command and flag tables as the script's shell writes them, and the flags that take a value or a
+// file name.
+std::string PosixShellScript(std::string_view script, const CompletionTree& tree,
+                             const std::string& commands, const std::string& flags);
 // The text in fish's single quotes, where a backslash and a quote are escaped; a line end, which
 // no completion shows, becomes a blank.
 std::string FishQuoted(std::string_view text);

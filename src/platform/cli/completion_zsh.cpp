@@ -85,13 +85,7 @@ std::string ZshCompletion(const Command& root) {
         if (!commandLines.empty()) commands += Entry(node.path, commandLines);
         flags += Entry(node.path, flagLines);
     }
-    return Substituted(kScript, {{"@ROOT@", tree.root},
-                                 {"@ROOT_QUOTED@", ShellQuoted(tree.root)},
-                                 {"@HELP_QUOTED@", ShellQuoted(tree.helpCommand)},
-                                 {"@COMMANDS@", commands},
-                                 {"@FLAGS@", flags},
-                                 {"@VALUE_FLAGS@", ShellQuoted(Bracketed(tree.valueFlags))},
-                                 {"@FILE_FLAGS@", ShellQuoted(Bracketed(tree.fileFlags))}});
+    return PosixShellScript(kScript, tree, commands, flags);
 }
 
 }  // namespace tuvo::cli
