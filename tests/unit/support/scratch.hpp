@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -61,6 +62,15 @@ inline std::set<std::string> EntryNames(const std::string& directory) {
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+// A temporary-name source for WriteFileAtomically that gives these names in turn.
+inline std::function<std::string(const std::string&)> NamesInTurn(std::deque<std::string> names) {
+    return [names = std::move(names)](const std::string&) mutable {
+        std::string name = names.front();
+        names.pop_front();
+        return name;
+    };
 }
 
 // Changes the working directory until the end of the scope.

@@ -125,12 +125,7 @@ TEST(ConfigWrite, NeverFollowsALinkAtTheTemporaryName) {
     WriteText(dir / "victim", "untouched");
     fs::create_symlink(dir / "victim", dir / "planted");
     fs::create_symlink(dir / "nowhere", dir / "dangling");
-    std::vector<std::string> names = {dir / "planted", dir / "dangling", dir / "fresh"};
-    const auto nextName = [&names](const std::string&) {
-        std::string name = names.front();
-        names.erase(names.begin());
-        return name;
-    };
+    const auto nextName = testing::NamesInTurn({dir / "planted", dir / "dangling", dir / "fresh"});
     ASSERT_EQ(WriteFileAtomically(dir / "target", "content", nextName), "");
     EXPECT_EQ(ReadText(dir / "target"), "content");
     EXPECT_EQ(ReadText(dir / "victim"), "untouched");

@@ -57,12 +57,7 @@ TEST(AtomicFileOnWindows, AFailureGivesTheSystemsReasonAndLeavesEverythingAsItWa
 TEST(AtomicFileOnWindows, NeverOpensAFileAtATakenTemporaryName) {
     ScratchDirectory dir;
     WriteText(dir / "taken", "untouched");
-    std::vector<std::string> names = {dir / "taken", dir / "fresh"};
-    const auto nextName = [&names](const std::string&) {
-        std::string name = names.front();
-        names.erase(names.begin());
-        return name;
-    };
+    const auto nextName = testing::NamesInTurn({dir / "taken", dir / "fresh"});
     ASSERT_EQ(WriteFileAtomically(dir / "target", "content", nextName), "");
     EXPECT_EQ(ReadText(dir / "target"), "content");
     EXPECT_EQ(ReadText(dir / "taken"), "untouched");
