@@ -30,12 +30,12 @@ TUVO_SERVER_BIN = os.environ.get("TUVO_SERVER_BIN", str(BUILD_DIR / "server" / "
 
 GOLDEN_DIR = SOURCE_DIR / "tests" / "golden"
 
-WINDOWS_EXE = os.environ.get("TUVO_WINDOWS_EXE")
+WINDOWS_EXE = os.environ.get("TUVO_WINDOWS_EXE") and os.path.abspath(os.environ["TUVO_WINDOWS_EXE"])
 WINE_PREFIX = Path(os.environ.get("TUVO_WINE_PREFIX", BUILD_DIR / "e2e-wine")).absolute()
 WINE_RUN = str(SOURCE_DIR / "scripts" / "wine-run.sh")
 # The launcher that starts a program as the desktop shell does.
-WINDOWS_EXPLORER = os.environ.get("TUVO_WINDOWS_EXPLORER",
-                                  str(SOURCE_DIR / "build" / "windows" / "tests" / "explorer.exe"))
+WINDOWS_EXPLORER = os.path.abspath(os.environ.get(
+    "TUVO_WINDOWS_EXPLORER", SOURCE_DIR / "build" / "windows" / "tests" / "explorer.exe"))
 # The Windows leg: tuvo.exe under Wine.
 WINDOWS = WINDOWS_EXE is not None
 

@@ -1,16 +1,28 @@
-"""What tuvo.exe alone does: started from the desktop (its parent is explorer.exe), a command
-line ends with a notice to use cmd.exe, after a pause long enough to read it, while a first run
-starts the wizard as it does from a console."""
+"""What tuvo.exe alone does: it runs on a bare Windows, and started from the desktop (its parent
+is explorer.exe) a command line ends with a notice to use cmd.exe, after a pause long enough to
+read it, while a first run starts the wizard as it does from a console."""
 
 import re
+import subprocess
 
 import pytest
 
+from harness import WINE_PREFIX
 from test_wizard import start
 
 pytestmark = pytest.mark.windows_only
 
 NOTICE = "This is a command line tool\n\nYou need to open cmd.exe and run it from there.\n"
+
+
+def test_tuvo_exe_needs_no_dll_beside_those_of_windows(tuvo):
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", tuvo.program], capture_output=True,
+                          text=True, check=True).stdout
+    imported = re.findall(r"DLL Name: (\S+)", dump)
+    # A fresh Wine prefix's system folder holds the DLLs that come with Windows.
+    system = WINE_PREFIX / "drive_c" / "windows" / "system32"
+    assert "KERNEL32.dll" in imported
+    assert [dll for dll in imported if not (system / dll.lower()).exists()] == []
 
 
 def launcher_report(result):
