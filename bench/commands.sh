@@ -23,6 +23,10 @@
 # no hardware counters), the resident memory by mapping at exit (bench/rss_at_exit.py) and
 # massif's heap peak.
 #
+# With TUVO_BENCH_WINDOWS=DIR (a build tree of the windows preset, for the same endpoint) it also
+# times `tuvo.exe keys list` under Wine (trust file) beside the Linux `tuvo keys list`, in a table
+# of its own; tuvo.exe runs in a Wine prefix of the run's own, its configuration in that profile.
+#
 # Builds tuvo, tuvo-server and the floor in release mode against the local endpoint
 # (localhost:TUVO_BENCH_PORT, default 18443) in build/bench-commands; TUVO_BENCH_BUILD names a
 # release build directory (with bench/tls_floor built) to use as it is instead.
@@ -206,6 +210,36 @@ compare keys_dir dir "keys list" "-sS --fail $agent $(signed_headers) $keys_url"
 compare describe_file file "projects settings describe" "-sS --fail $agent --cacert $ca $describe_url"
 compare describe_dir dir "projects settings describe" "-sS --fail $agent $describe_url"
 
+# The Linux and Windows builds of one command, side by side; Wine is started once beforehand, so
+# the timings hold tuvo.exe's run under a running Wine, not Wine's own start.
+compare_windows() {
+  local windows_build="$1" prefix="$work/wine" round
+  local exe
+  exe="$(realpath "$windows_build/tuvo.exe")"
+  if ! grep -qx "TUVO_ENDPOINT_SERVER:STRING=$endpoint" "$windows_build/CMakeCache.txt"; then
+    echo "commands.sh: $windows_build does not talk to $endpoint" >&2
+    exit 2
+  fi
+  ./scripts/wine-run.sh "$prefix" cmd /c echo >/dev/null
+  local profile="$prefix/drive_c/users/$(id -un)"
+  cp "$home/.tuvo-io.yaml" "$profile/.tuvo-io.yaml"
+  local -a wine_env=(WINEPREFIX="$prefix" HOME="$prefix/home" WINEDEBUG=-all DISPLAY=
+                     SSL_CERT_FILE="Z:$ca")
+  if ! env -i "${base_env[@]}" "${wine_env[@]}" wine "$exe" keys list | grep -q "$key"; then
+    echo "commands.sh: tuvo.exe keys list did not list the key" >&2
+    exit 1
+  fi
+  for round in $(seq "$rounds"); do
+    env -i "${base_env[@]}" "${file_trust[@]}" hyperfine -N --style none --warmup 3 \
+      --runs $(((runs + rounds - 1) / rounds)) --prepare "sleep 0.02" \
+      --export-json "$results/windows.$round.json" -n tuvo "tuvo keys list" \
+      -n tuvo.exe "env ${wine_env[*]} wine $exe keys list" >/dev/null
+  done
+}
+if [ -n "${TUVO_BENCH_WINDOWS:-}" ]; then
+  compare_windows "$TUVO_BENCH_WINDOWS"
+fi
+
 refused="$(grep -c ' 429 ' "$work/server.log" || true)"
 [ "$refused" = 0 ] || echo "warning: the service refused $refused requests over its rate limit" >&2
 
@@ -243,4 +277,16 @@ for name, label, trust in rows:
     print(f"| {label} | {trust} | {tuvo * 1000:.2f} ms | {curl * 1000:.2f} ms | {floor_cells[0]} "
           f"| {tuvo / curl:.2f} | {floor_cells[1]} | {rss(name, 'tuvo')} | {rss(name, 'curl')} "
           f"| {rss(name, 'floor')} |")
+
+rounds = list(results.glob("windows.*.json"))
+if rounds:
+    times = {}
+    for round_file in rounds:
+        for result in json.loads(round_file.read_text())["results"]:
+            times.setdefault(result["command"], []).extend(result["times"])
+    linux, windows = (statistics.median(times[name]) for name in ("tuvo", "tuvo.exe"))
+    print("\n| Command | Trust | tuvo (Linux) median | tuvo.exe (Wine) median | tuvo.exe / tuvo |")
+    print("|---|---|---:|---:|---:|")
+    print(f"| `tuvo keys list` | trust file | {linux * 1000:.2f} ms | {windows * 1000:.2f} ms "
+          f"| {windows / linux:.2f} |")
 PY

@@ -38,8 +38,9 @@ target_link_libraries(tuvo_utf8proc INTERFACE ${UTF8PROC_ARCHIVE})
 
 add_library(tuvo_crypto INTERFACE)
 target_link_libraries(tuvo_crypto INTERFACE bcrypt)
-# TLS is the system's own; the transport links nothing for it until it makes connections.
+# TLS is the system's own: sockets, Schannel, and the certificate functions that check the server.
 add_library(tuvo_tls INTERFACE)
+target_link_libraries(tuvo_tls INTERFACE ws2_32 secur32 crypt32)
 
 
 # Tests (and their discovery) run under Wine in a prefix of this build's own, never the user's.

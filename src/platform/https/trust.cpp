@@ -7,7 +7,28 @@
 namespace tuvo {
 namespace {
 
-bool IsHashedName(std::string_view name) {
+bool DirectoryHoldsHashedName(const std::filesystem::path& dir) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(dir, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (IsHashedCertificateName(entry->path().filename().string())) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string_view> DirectoryList(std::string_view dirs) {
+    std::vector<std::string_view> list;
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(kDirectoryListSeparator, start), dirs.size());
+        if (end > start) list.push_back(dirs.substr(start, end - start));
+        start = end + 1;
+    }
+    return list;
+}
+
+bool IsHashedCertificateName(std::string_view name) {
     constexpr std::size_t kHashLength = 8;
     if (name.size() < kHashLength + 2 || name[kHashLength] != '.') return false;
     const auto isHexDigit = [](char c) {
@@ -18,25 +39,25 @@ bool IsHashedName(std::string_view name) {
            std::all_of(name.begin() + kHashLength + 1, name.end(), isDigit);
 }
 
-bool DirectoryHoldsHashedName(const std::filesystem::path& dir) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(dir, error), end; !error && entry != end;
-         entry.increment(error)) {
-        if (IsHashedName(entry->path().filename().string())) return true;
-    }
-    return false;
+bool HoldsHashedCertificates(std::string_view dirs) {
+    const std::vector<std::string_view> list = DirectoryList(dirs);
+    return std::any_of(list.begin(), list.end(), [](std::string_view dir) {
+        return DirectoryHoldsHashedName(std::filesystem::path(dir));
+    });
 }
 
-}  // namespace
-
-bool HoldsHashedCertificates(std::string_view dirs) {
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
-        const std::string_view dir = dirs.substr(start, colon - start);
-        if (!dir.empty() && DirectoryHoldsHashedName(dir)) return true;
-        start = colon + 1;
+std::vector<std::string_view> PemCertificates(std::string_view text) {
+    constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+    constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
+    std::vector<std::string_view> blocks;
+    for (std::size_t begin = text.find(kBegin); begin != std::string_view::npos;) {
+        const std::size_t end = text.find(kEnd, begin + kBegin.size());
+        if (end == std::string_view::npos) break;
+        const std::size_t after = end + kEnd.size();
+        blocks.push_back(text.substr(begin, after - begin));
+        begin = text.find(kBegin, after);
     }
-    return false;
+    return blocks;
 }
 
 TrustLocations ChooseTrust(const char* fileVariable, const char* dirsVariable,

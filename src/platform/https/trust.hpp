@@ -2,14 +2,19 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tuvo {
 
 // Where the certificates of trusted authorities are found.
 struct TrustLocations {
     std::string file;  // a PEM bundle, read whole; empty for none
-    std::string dirs;  // ":"-separated hashed directories, looked up one certificate at a time
+    std::string dirs;  // hashed directories, separated as the system separates a list of paths
 };
+
+// What separates the directories of a list: ':' on POSIX systems, ';' on Windows (where ':'
+// follows a drive letter).
+extern const char kDirectoryListSeparator;
 
 // SSL_CERT_FILE and SSL_CERT_DIR mean what they mean to OpenSSL: each replaces its own default.
 // Without SSL_CERT_FILE the default bundle file is used only when the directories hold no hashed
@@ -20,8 +25,17 @@ TrustLocations SystemTrust();
 TrustLocations ChooseTrust(const char* fileVariable, const char* dirsVariable,
                            std::string_view defaultFile, std::string_view defaultDirs);
 
-// Whether any of the ":"-separated directories holds a certificate under its hashed name
-// ("1a2b3c4d.0").
+// The non-empty directories of a list.
+std::vector<std::string_view> DirectoryList(std::string_view dirs);
+
+// Whether a file name is that of a certificate in a hashed directory ("1a2b3c4d.0").
+bool IsHashedCertificateName(std::string_view name);
+
+// Whether any of the directories holds a certificate under its hashed name.
 bool HoldsHashedCertificates(std::string_view dirs);
+
+// The PEM blocks of certificates in a text (a bundle holds many), each from its BEGIN marker to the
+// end of its END marker; other blocks and text between them are passed over.
+std::vector<std::string_view> PemCertificates(std::string_view text);
 
 }  // namespace tuvo

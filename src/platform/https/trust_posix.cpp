@@ -5,6 +5,9 @@
 #include "platform/https/trust.hpp"
 
 namespace tuvo {
+
+const char kDirectoryListSeparator = ':';
+
 namespace {
 
 const char* NonEmptyVariable(const char* name) {

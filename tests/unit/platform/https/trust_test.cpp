@@ -28,6 +28,32 @@ TEST(Trust, RecognisesHashedCertificateNames) {
     }
 }
 
+TEST(Trust, ListsTheNonEmptyDirectoriesOfAList) {
+    EXPECT_EQ(DirectoryList("/a::/b/c:"), (std::vector<std::string_view>{"/a", "/b/c"}));
+    EXPECT_EQ(DirectoryList(""), std::vector<std::string_view>{});
+}
+
+TEST(Trust, FindsEachCertificateBlockOfABundle) {
+    const std::string first = "-----BEGIN CERTIFICATE-----\nQUJD\n-----END CERTIFICATE-----";
+    const std::string second = "-----BEGIN CERTIFICATE-----\r\nREVG\r\n-----END CERTIFICATE-----";
+    const std::string key = "-----BEGIN PRIVATE KEY-----\nR0hJ\n-----END PRIVATE KEY-----\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string_view> blocks;
+    } cases[] = {
+        {"one", first + "\n", {first}},
+        {"two, with text and a key between them",
+         "# authority one\n" + first + "\n" + key + "Subject: two\n" + second + "\r\n",
+         {first, second}},
+        {"an unfinished block", first + "\n-----BEGIN CERTIFICATE-----\nSktM\n", {first}},
+        {"none", key, {}},
+    };
+    for (const auto& [name, text, blocks] : cases) {
+        EXPECT_EQ(PemCertificates(text), blocks) << name;
+    }
+}
+
 TEST(Trust, EnvironmentReplacesDefaultsAndTheBundleIsOnlyAFallback) {
     testing::TempDir hashedDir, bundleOnlyDir;
     Touch(hashedDir.path() / "5d2f1a0b.0");
