@@ -30,14 +30,15 @@ TUVO_SERVER_BIN = os.environ.get("TUVO_SERVER_BIN", str(BUILD_DIR / "server" / "
 
 GOLDEN_DIR = SOURCE_DIR / "tests" / "golden"
 
-WINDOWS_EXE = os.environ.get("TUVO_WINDOWS_EXE") and os.path.abspath(os.environ["TUVO_WINDOWS_EXE"])
-WINE_PREFIX = Path(os.environ.get("TUVO_WINE_PREFIX", BUILD_DIR / "e2e-wine")).absolute()
+# The Windows leg: tuvo.exe under Wine, when TUVO_WINDOWS_EXE names it.
+WINDOWS = bool(os.environ.get("TUVO_WINDOWS_EXE"))
+WINDOWS_EXE = os.path.abspath(os.environ["TUVO_WINDOWS_EXE"]) if WINDOWS else None
+WINDOWS_BUILD_DIR = SOURCE_DIR / "build" / "windows"
+WINE_PREFIX = Path(os.environ.get("TUVO_WINE_PREFIX", WINDOWS_BUILD_DIR / "e2e-wine")).absolute()
 WINE_RUN = str(SOURCE_DIR / "scripts" / "wine-run.sh")
 # The launcher that starts a program as the desktop shell does.
-WINDOWS_EXPLORER = os.path.abspath(os.environ.get(
-    "TUVO_WINDOWS_EXPLORER", SOURCE_DIR / "build" / "windows" / "tests" / "explorer.exe"))
-# The Windows leg: tuvo.exe under Wine.
-WINDOWS = WINDOWS_EXE is not None
+WINDOWS_EXPLORER = os.path.abspath(
+    os.environ.get("TUVO_WINDOWS_EXPLORER", WINDOWS_BUILD_DIR / "tests" / "explorer.exe"))
 
 # Variables that name files, handed to tuvo.exe as Wine paths.
 PATH_VARIABLES = ("SSL_CERT_FILE", "SSL_CERT_DIR")
@@ -96,7 +97,8 @@ class WineProfile:
         shown = wine(prefix, "cmd", "/c", "echo %USERPROFILE%").strip()
         drive, rest = shown.split(":", 1)
         # Wine's drive C: is the prefix's dosdevices/c: link.
-        self.directory = prefix / "dosdevices" / (drive.lower() + ":") / rest.replace("\\", "/")[1:]
+        folder = rest.replace("\\", "/").lstrip("/")
+        self.directory = prefix / "dosdevices" / (drive.lower() + ":") / folder
         self.shown = shown
         self._wine_folders = prefix / "tuvo-e2e-profile.txt"
         if fresh:
