@@ -10,10 +10,10 @@ cd "$(dirname "$0")/.."
 windows=$PWD/build/windows dev=$PWD/build/dev
 prefix=$windows/e2e-wine
 
-endpoint=$(sed -n 's/^TUVO_ENDPOINT_SERVER:STRING=//p' $windows/CMakeCache.txt)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $windows/CMakeCache.txt)
+endpoint=$(sed -n 's/^TUVO_ENDPOINT_SERVER:STRING=//p' "$windows/CMakeCache.txt")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows/CMakeCache.txt")
 
-cmake --build $windows --target package
+cmake --build "$windows" --target package
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 /usr/bin/python3 -m zipfile -e "$windows/tuvo-$version-win64.zip" "$unpacked"
