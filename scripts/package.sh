@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the release preset (the production API) and checks it with
-# lintian; fails on any lintian error or warning. Prints the package's path last.
+# lintian, failing on any lintian error or warning; then the Windows zip from the windows-release
+# preset. Prints the paths of the package and the zip last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,4 +14,11 @@ rm -f build/release/tuvo_*.deb
 
 package=$(ls build/release/tuvo_*_amd64.deb)
 lintian --fail-on error,warning "$package"
+
+cmake --preset windows-release >/dev/null
+rm -f build/windows-release/tuvo-*-win64.zip
+cmake --build --preset windows-release --target package
+zip=$(ls build/windows-release/tuvo-*-win64.zip)
+
 echo "$package"
+echo "$zip"

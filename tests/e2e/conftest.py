@@ -6,3 +6,26 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 
 pytest_plugins = ["harness", "service"]
+
+
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "windows: holds for tuvo.exe under Wine too (the Windows leg runs these)")
+    config.addinivalue_line(
+        "markers", "windows_only: about what tuvo.exe alone does (the Windows leg only)")
+
+
+def pytest_collection_modifyitems(config, items):
+    """The Windows leg runs the tests marked `windows` or `windows_only`, the Linux one every
+    test but those marked `windows_only`."""
+    from harness import WINDOWS
+
+    def runs(item):
+        if item.get_closest_marker("windows_only"):
+            return WINDOWS
+        return not WINDOWS or item.get_closest_marker("windows") is not None
+
+    deselected = [item for item in items if not runs(item)]
+    if deselected:
+        config.hook.pytest_deselected(items=deselected)
+        items[:] = [item for item in items if runs(item)]

@@ -4,11 +4,18 @@ Every run gets a fresh temporary home through HOME and, via nss_wrapper, through
 record of the current user, so neither the configuration search nor the default configuration
 path can reach the real home directory. The environment is otherwise clean: nothing leaks in from
 the caller but the variables a test or another fixture asks for.
+
+With TUVO_WINDOWS_EXE set, the same tests (those marked `windows`) run tuvo.exe instead, through
+Wine in the prefix TUVO_WINE_PREFIX. Its home is the Wine user's profile directory, which
+tuvo.exe finds through the account's profile and through USERPROFILE, HOMEDRIVE and HOMEPATH; it
+is emptied of everything but Wine's own folders before each test, and the tests run one at a
+time. Variables that name files are given as Wine paths, on drive Z:.
 """
 
 import glob
 import os
 import re
+import shutil
 import subprocess
 from dataclasses import dataclass
 from pathlib import Path
@@ -22,6 +29,19 @@ TUVO_BIN = os.environ.get("TUVO_BIN", str(BUILD_DIR / "tuvo"))
 TUVO_SERVER_BIN = os.environ.get("TUVO_SERVER_BIN", str(BUILD_DIR / "server" / "tuvo-server"))
 
 GOLDEN_DIR = SOURCE_DIR / "tests" / "golden"
+
+# The Windows leg: tuvo.exe under Wine, when TUVO_WINDOWS_EXE names it.
+WINDOWS = bool(os.environ.get("TUVO_WINDOWS_EXE"))
+WINDOWS_EXE = os.path.abspath(os.environ["TUVO_WINDOWS_EXE"]) if WINDOWS else None
+WINDOWS_BUILD_DIR = SOURCE_DIR / "build" / "windows"
+WINE_PREFIX = Path(os.environ.get("TUVO_WINE_PREFIX", WINDOWS_BUILD_DIR / "e2e-wine")).absolute()
+WINE_RUN = str(SOURCE_DIR / "scripts" / "wine-run.sh")
+# The launcher that starts a program as the desktop shell does.
+WINDOWS_EXPLORER = os.path.abspath(
+    os.environ.get("TUVO_WINDOWS_EXPLORER", WINDOWS_BUILD_DIR / "tests" / "explorer.exe"))
+
+# Variables that name files, handed to tuvo.exe as Wine paths.
+PATH_VARIABLES = ("SSL_CERT_FILE", "SSL_CERT_DIR")
 
 
 def golden(name, **fields):
@@ -61,6 +81,56 @@ def _decode(data):
     return data.decode("utf-8", "surrogateescape")
 
 
+def windows_path(path):
+    """A Unix path as Windows programs under Wine name it: on drive Z:."""
+    return "Z:" + str(path)
+
+
+class WineProfile:
+    """The Wine user's profile directory in the prefix, and the folders Wine keeps there.
+
+    The prefix is made on first use; the names of the folders Wine put in the fresh profile are
+    kept beside it, so that everything else can be cleared before each test."""
+
+    def __init__(self, prefix):
+        fresh = not prefix.exists()
+        shown = wine(prefix, "cmd", "/c", "echo %USERPROFILE%").strip()
+        drive, rest = shown.split(":", 1)
+        # Wine's drive C: is the prefix's dosdevices/c: link.
+        folder = rest.replace("\\", "/").lstrip("/")
+        self.directory = prefix / "dosdevices" / (drive.lower() + ":") / folder
+        self.shown = shown
+        self._wine_folders = prefix / "tuvo-e2e-profile.txt"
+        if fresh:
+            self._wine_folders.write_text("".join(n + "\n" for n in sorted(self._names())))
+        elif not self._wine_folders.exists():
+            raise RuntimeError(f"{prefix} was not made by the end-to-end tests: remove it")
+
+    def _names(self):
+        return {entry.name for entry in self.directory.iterdir()}
+
+    def clear(self):
+        """Removes every file and folder the program or a test left in the profile."""
+        kept = set(self._wine_folders.read_text().split("\n"))
+        for name in self._names() - kept:
+            path = self.directory / name
+            if path.is_dir() and not path.is_symlink():
+                shutil.rmtree(path)
+            else:
+                path.unlink()
+
+
+def wine(prefix, *command):
+    """Runs a Windows program under Wine in the prefix and gives its standard output."""
+    completed = subprocess.run([WINE_RUN, str(prefix), *command], capture_output=True,
+                               text=True, env=_base_environment(), timeout=300, check=True)
+    return completed.stdout
+
+
+def _base_environment():
+    return {"PATH": "/usr/local/bin:/usr/bin:/bin", "TZ": "UTC", "LANG": "C.UTF-8"}
+
+
 @dataclass
 class Result:
     stdout: str
@@ -70,6 +140,9 @@ class Result:
 
 class Tuvo:
     """One test's view of the program: its home directory and ways to run the binary there."""
+
+    # How long a run or a question may take.
+    timeout = 30
 
     def __init__(self, root):
         self.home = root / "home"
@@ -84,6 +157,20 @@ class Tuvo:
         # The binary that runs: the build's, unless a test runs an installed copy.
         self.program = TUVO_BIN
 
+    @property
+    def config_path(self):
+        """The configuration file at the default path."""
+        return self.home / ".tuvo-io.yaml"
+
+    @property
+    def shown_config_path(self):
+        """The default configuration path as the program shows it."""
+        return str(self.config_path)
+
+    def command(self, args):
+        """The command line that runs the program with the arguments."""
+        return [self.program, *args]
+
     def _write_account_record(self):
         uid, gid = os.getuid(), os.getgid()
         self._passwd.write_text(f"tuvo-test:x:{uid}:{gid}:Tuvo Test:{self.home}:/bin/sh\n")
@@ -92,10 +179,8 @@ class Tuvo:
     def environment(self, env=None):
         """The complete environment of a run: a clean base, this test's additions, then `env`."""
         result = {
+            **_base_environment(),
             "HOME": str(self.home),
-            "PATH": "/usr/local/bin:/usr/bin:/bin",
-            "TZ": "UTC",
-            "LANG": "C.UTF-8",
             "NSS_WRAPPER_PASSWD": str(self._passwd),
             "NSS_WRAPPER_GROUP": str(self._group),
             "LD_PRELOAD": _nss_wrapper_library(),
@@ -112,32 +197,37 @@ class Tuvo:
         result.update(env or {})
         return result
 
-    def run(self, *args, input=None, env=None, timeout=30):
+    def run(self, *args, input=None, env=None, timeout=None):
         """Runs tuvo with redirected standard streams; standard input is empty unless given."""
+        return self.run_command(self.command(args), input, env, timeout)
+
+    def run_command(self, command, input=None, env=None, timeout=None):
+        """Runs a command line in tuvo's environment, as `run` runs tuvo."""
         if isinstance(input, str):
             input = input.encode("utf-8", "surrogateescape")
         completed = subprocess.run(
-            [self.program, *args],
+            command,
             input=input,
             stdin=subprocess.DEVNULL if input is None else None,
             capture_output=True,
             env=self.environment(env),
             cwd=self.home,
-            timeout=timeout,
+            timeout=timeout or self.timeout,
         )
         return Result(_decode(completed.stdout), _decode(completed.stderr), completed.returncode)
 
-    def spawn(self, *args, env=None, timeout=30):
+    def spawn(self, *args, env=None, timeout=None):
         """Starts tuvo in a pseudo-terminal of 80 by 24 and gives the pexpect child."""
+        command = self.command(args)
         return pexpect.spawn(
-            self.program,
-            list(args),
+            command[0],
+            command[1:],
             env=self.environment(env),
             cwd=str(self.home),
             encoding="utf-8",
             codec_errors="surrogateescape",
             dimensions=(24, 80),
-            timeout=timeout,
+            timeout=timeout or self.timeout,
         )
 
     def write_config(self, text, name=".tuvo-io.yaml"):
@@ -148,6 +238,47 @@ class Tuvo:
         return path
 
 
+class WindowsTuvo(Tuvo):
+    """tuvo.exe under Wine, at home in the Wine user's profile directory."""
+
+    timeout = 90
+
+    def __init__(self, profile):
+        profile.clear()
+        self.home = profile.directory
+        self._shown_home = profile.shown
+        self.env = {}
+        self.program = WINDOWS_EXE
+
+    @property
+    def shown_config_path(self):
+        return self._shown_home + "/.tuvo-io.yaml"
+
+    def command(self, args):
+        return [WINE_RUN, str(WINE_PREFIX), self.program, *args]
+
+    def run_from_the_desktop(self, *args, input=None):
+        """Runs tuvo.exe as a program started from the desktop: explorer.exe starts it. The
+        launcher's report of how it ended ("exit <status> after <n> s") ends standard output."""
+        return self.run_command(
+            [WINE_RUN, str(WINE_PREFIX), WINDOWS_EXPLORER, windows_path(self.program), *args],
+            input)
+
+    def environment(self, env=None):
+        result = {**_base_environment(), **self.env, **(env or {})}
+        for name in PATH_VARIABLES:
+            if name in result:
+                result[name] = windows_path(result[name])
+        return result
+
+
+@pytest.fixture(scope="session")
+def wine_profile():
+    return WineProfile(WINE_PREFIX)
+
+
 @pytest.fixture
-def tuvo(tmp_path):
+def tuvo(request, tmp_path):
+    if WINDOWS:
+        return WindowsTuvo(request.getfixturevalue("wine_profile"))
     return Tuvo(tmp_path)

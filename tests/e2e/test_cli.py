@@ -69,6 +69,7 @@ def expect(result, stdout, stderr, status):
     assert (result.stdout, result.stderr, result.status) == (stdout, stderr, status)
 
 
+@pytest.mark.windows
 @pytest.mark.parametrize(
     "args, page",
     [
@@ -95,6 +96,7 @@ def test_help_page_at_a_terminal(configured):
     assert (child.before, child.exitstatus) == (ACCOUNT_PAGE.replace("\n", "\r\n"), 0)
 
 
+@pytest.mark.windows
 def test_unknown_command_is_reported_on_both_streams(configured):
     message = 'unknown command "nosuch" for "tuvo"'
     expect(
@@ -105,6 +107,7 @@ def test_unknown_command_is_reported_on_both_streams(configured):
     )
 
 
+@pytest.mark.windows
 def test_unknown_command_suggests_commands_it_resembles(configured):
     message = 'unknown command "stauts" for "tuvo"\n\nDid you mean this?\n\tstatus\n'
     expect(
@@ -115,6 +118,7 @@ def test_unknown_command_suggests_commands_it_resembles(configured):
     )
 
 
+@pytest.mark.windows
 @pytest.mark.parametrize(
     "args, message, usage",
     [
@@ -140,6 +144,7 @@ def test_arguments_that_are_huge_or_not_utf8_are_reported_not_fatal(configured):
     expect(result, message + "\n", "Error: " + message + "\nRun 'tuvo --help' for usage.\n", 255)
 
 
+@pytest.mark.windows
 def test_help_command_loads_the_configuration_first(tuvo):
     tuvo.write_config(GOOD_CONFIG)
     expect(tuvo.run("help"), ROOT_PAGE, "", 0)

@@ -16,6 +16,9 @@ from signed_in import (  # noqa: F401 (signed_in is a fixture)
     signed_in,
 )
 
+# Every test here holds for tuvo.exe too.
+pytestmark = pytest.mark.windows
+
 
 def new_key_report(key, secret):
     return golden("new_key_report.txt", key=key, secret=secret)

@@ -14,6 +14,9 @@ from signed_in import (  # noqa: F401 (signed_in is a fixture)
     signed_in,
 )
 
+# Every test here holds for tuvo.exe too.
+pytestmark = pytest.mark.windows
+
 
 def details(name):
     return (

@@ -3,7 +3,12 @@ service accepts or refuses."""
 
 import time
 
+import pytest
+
 from signed_in import MAGIC, run_screen, signed_in  # noqa: F401 (fixture)
+
+# Every test here holds for tuvo.exe too.
+pytestmark = pytest.mark.windows
 
 CATALOGUE = (
     "\n"

@@ -2,7 +2,12 @@
 
 import time
 
+import pytest
+
 from signed_in import MAGIC, configure, run_screen
+
+# Every test here holds for tuvo.exe too.
+pytestmark = pytest.mark.windows
 
 
 def status_reply(service, account):

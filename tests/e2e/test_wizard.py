@@ -12,7 +12,8 @@ import stat
 import pexpect
 import pytest
 
-from harness import BANNER, TUVO_BIN, golden, one_frame
+from console import Console, render
+from harness import BANNER, TUVO_BIN, WINDOWS, golden, one_frame
 
 SIGNUP_SITE = "https://tuvo.io/signup"
 PASSWORD = "long enough pw"
@@ -48,10 +49,10 @@ MENU = ("\n" + titled("PICK A LOGIN/CONFIG OPTION") + "\n"
         " 2) Enter login/password and create new a new set of API keys\n"
         " 3) Send a password reset link so I can try (2)\n\n >> ")
 
-INPUT_API_KEYS = (titled("INPUT API KEYS")
-                  + "So you have your API keys. Awesome! We just need you to share\n"
-                    "them and we will set up your account\n\n"
-                    "Company name: API Key: Secret Key: ")
+INPUT_API_KEYS_INTRO = (titled("INPUT API KEYS")
+                        + "So you have your API keys. Awesome! We just need you to share\n"
+                          "them and we will set up your account\n\n")
+INPUT_API_KEYS = INPUT_API_KEYS_INTRO + "Company name: API Key: Secret Key: "
 
 ACCESS_CHECKED = ("Checking API access (*---------) \r" + " " * 36 + "\n"
                   "API Authentication Success!" + " " * 18 + "\n\n"
@@ -91,7 +92,8 @@ ORGANIZATION_NAME = (titled("ORGANIZATION NAME")
 NAME_TAKEN = ("\nThat company name is not available. Let's give that another shot!\n\n"
               "Organization name: ")
 
-CHOOSE_PASSWORD = titled("PASSWORD") + "Enter a password: Confirm password: "
+PASSWORD_TITLE = titled("PASSWORD")
+CHOOSE_PASSWORD = PASSWORD_TITLE + "Enter a password: Confirm password: "
 
 # One request through the runner: its first frame, then the line blanked.
 REQUEST = "Performing magic (*---------) \r" + " " * 42
@@ -115,8 +117,11 @@ def answers(*lines):
 
 
 def config_of(client):
-    path = client.home / ".tuvo-io.yaml"
-    assert stat.S_IMODE(path.stat().st_mode) == 0o600
+    path = client.config_path
+    # Wine shows the file's owner-only access list as mode bits of its own choosing; tuvo.exe's
+    # unit tests check the list itself.
+    if not WINDOWS:
+        assert stat.S_IMODE(path.stat().st_mode) == 0o600
     lines = path.read_text().splitlines()
     assert [line.split(": ", 1)[0] for line in lines] == ["company", "key", "secret"]
     return dict(line.split(": ", 1) for line in lines)
@@ -137,13 +142,14 @@ CURRENT = "\u00a0<\u00a0CURRENT"
 # Registration and sign-in.
 
 
+@pytest.mark.windows
 def test_registration_retries_a_wrong_code_and_a_taken_name_then_writes_a_working_file(
         client, service):
     email = f"{service.unique_company()}@example.test"
     code = service.invite(email, "New User")
     taken = service.new_account().company
     company = service.unique_company()
-    path = client.home / ".tuvo-io.yaml"
+    path = client.shown_config_path
 
     run = client.run(input=answers("y", "NOTACODE23", code, "y", taken, PASSWORD, PASSWORD,
                                    company))
@@ -161,9 +167,10 @@ def test_registration_retries_a_wrong_code_and_a_taken_name_then_writes_a_workin
                                                           "CLI generated key"]
 
 
+@pytest.mark.windows
 def test_api_keys_are_checked_and_the_company_is_stored_in_lower_case(client, service):
     account = service.new_account()
-    path = client.home / ".tuvo-io.yaml"
+    path = client.shown_config_path
 
     run = client.run(input=answers("n", "1", account.company.upper(), account.key,
                                    account.secret))
@@ -176,9 +183,10 @@ def test_api_keys_are_checked_and_the_company_is_stored_in_lower_case(client, se
     assert key_row(listing.stdout, account.key)[0] == account.key + CURRENT
 
 
+@pytest.mark.windows
 def test_a_login_with_the_email_stores_the_company_and_a_new_key_pair(client, service):
     account = service.new_account()
-    path = client.home / ".tuvo-io.yaml"
+    path = client.shown_config_path
 
     run = client.run(input=answers("n", "2", f"{account.company}@example.test",
                                    service.password))
@@ -194,25 +202,27 @@ def test_a_login_with_the_email_stores_the_company_and_a_new_key_pair(client, se
     assert key_row(listing.stdout, account.key)[0] == account.key
 
 
+@pytest.mark.windows
 def test_a_refused_login_shows_the_reason_and_writes_nothing(client, service):
     account = service.new_account()
-    path = client.home / ".tuvo-io.yaml"
+    path = client.shown_config_path
 
     run = client.run(input=answers("n", "2", account.company, "not the password"))
 
     assert (one_frame(run.stdout), run.stderr, run.status) == (
         start(path) + MENU + ACCOUNT_LOGIN + REQUEST
         + "\nCouldn't log you in: Wrong company, e-mail or password\n\n", "", 0)
-    assert not path.exists()
+    assert not client.config_path.exists()
 
 
+@pytest.mark.windows
 @pytest.mark.parametrize("known, verdict", [
     (True, "We found your account and sent you a reset email!"),
     (False, "Sadly we could not find that account..."),
 ], ids=["found", "not found"])
 def test_a_command_without_configuration_runs_the_wizard_instead(client, service, known, verdict):
     user = f"{service.new_account().company}@example.test" if known else "nobody@example.test"
-    path = client.home / ".tuvo-io.yaml"
+    path = client.shown_config_path
 
     run = client.run("keys", "list", input=answers("n", "3", user))
 
@@ -220,7 +230,7 @@ def test_a_command_without_configuration_runs_the_wizard_instead(client, service
     assert (one_frame(run.stdout), run.stderr, run.status) == (
         start(path) + MENU + PASSWORD_RESET + REQUEST + "\r" + " " * 32 + "\n" + verdict
         + "\n\n", "", 0)
-    assert not path.exists()
+    assert not client.config_path.exists()
     assert any(f"<{user}>" in mail for mail in service.mails()) == known
 
 
@@ -238,6 +248,57 @@ def test_an_unwritable_home_ends_with_the_reason_on_standard_error(client, servi
         start(path) + MENU + INPUT_API_KEYS + ACCESS_CHECKED,
         f"Couldn't write the configuration file: {path}: No such file or directory\n", 1)
     assert not gone.exists()
+
+
+
+# The same paths at a console: the screen as drawn, answers echoed as typed (secrets not shown).
+
+
+def converse(client, steps):
+    """Runs the wizard at a console, typing each answer once its question shows. Gives the
+    screen drawn and the exit status."""
+    console = Console(client.spawn())
+    for prompt, keys in steps:
+        console.answer(prompt, keys)
+    return console.finish()
+
+
+@pytest.mark.windows
+def test_registration_at_a_console(client, service):
+    email = f"{service.unique_company()}@example.test"
+    code = service.invite(email, "New User")
+    company = service.unique_company()
+    path = client.shown_config_path
+
+    screen, status = converse(client, [
+        ("?(y/n)", "y"), ("Please enter that code now: ", code), ("?(y/n)", "y"),
+        ("Organization name: ", company), ("Enter a password: ", PASSWORD),
+        ("Confirm password: ", PASSWORD)])
+
+    config = config_of(client)
+    assert config["company"] == company
+    assert (screen, status) == (render(
+        start(path) + "y\n" + VERIFICATION_CODE + code + "\n" + REQUEST + registering(email)
+        + "y\n" + ORGANIZATION_NAME + company + "\n" + PASSWORD_TITLE + "Enter a password: \n"
+        + "Confirm password: \n" + REQUEST + REQUEST
+        + new_key_report(config["key"], config["secret"]) + wrote(path)), 0)
+
+
+@pytest.mark.windows
+def test_api_keys_at_a_console(client, service):
+    account = service.new_account()
+    path = client.shown_config_path
+
+    screen, status = converse(client, [
+        ("?(y/n)", "n"), (" >> ", "1"), ("Company name: ", account.company.upper()),
+        ("API Key: ", account.key), ("Secret Key: ", account.secret)])
+
+    assert (screen, status) == (render(
+        start(path) + "n\n" + MENU + "1\n" + INPUT_API_KEYS_INTRO
+        + f"Company name: {account.company.upper()}\nAPI Key: {account.key}\nSecret Key: \n"
+        + ACCESS_CHECKED + wrote(path)), 0)
+    assert config_of(client) == {"company": account.company, "key": account.key,
+                                 "secret": account.secret}
 
 
 # Ctrl+C at a console.
