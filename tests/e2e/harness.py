@@ -40,7 +40,8 @@ WINE_RUN = str(SOURCE_DIR / "scripts" / "wine-run.sh")
 WINDOWS_EXPLORER = os.path.abspath(
     os.environ.get("TUVO_WINDOWS_EXPLORER", WINDOWS_BUILD_DIR / "tests" / "explorer.exe"))
 
-# Variables that name files, handed to tuvo.exe as Wine paths.
+# Variables that name a file or a list of directories (":"-separated, as on Linux), handed to
+# tuvo.exe as Wine paths (a list ";"-separated, as on Windows).
 PATH_VARIABLES = ("SSL_CERT_FILE", "SSL_CERT_DIR")
 
 
@@ -268,7 +269,7 @@ class WindowsTuvo(Tuvo):
         result = {**_base_environment(), **self.env, **(env or {})}
         for name in PATH_VARIABLES:
             if name in result:
-                result[name] = windows_path(result[name])
+                result[name] = ";".join(windows_path(path) for path in result[name].split(":"))
         return result
 
 

@@ -1,41 +1,72 @@
-"""A server whose certificate comes from an authority the client does not trust gets nothing from
-it: the client gives up on the connection before a byte of its request, whose headers carry the
-key pair's signature, is sent.
+"""Whom the client trusts. A server whose certificate comes from an authority the client does not
+trust, or names another host, gets nothing from it: the client gives up on the connection before
+a byte of its request, whose headers carry the key pair's signature, is sent. The authorities may
+also come from hashed directories (SSL_CERT_DIR) instead of one file.
 
-The impostor takes the service's place on the build's endpoint port, with a certificate for
-localhost from an authority of its own (named like the service's), and writes every byte it
-receives after the handshake to its log. Trusting the impostor's authority shows that the log
-does catch a request when one is sent.
+The impostor takes the service's place on the build's endpoint port, with a certificate of its
+own, and writes every byte it receives after the handshake to its log. Trusting the impostor's
+authority shows that the log does catch a request when one is sent.
 """
 
 import socket
 import ssl
 import subprocess
 import threading
+from pathlib import Path
 
 import pytest
 
 from harness import SOURCE_DIR
-from signed_in import MAGIC, run_screen, signed_in  # noqa: F401 (signed_in is a fixture)
+from signed_in import (  # noqa: F401 (signed_in is a fixture)
+    MAGIC,
+    key_table,
+    run_screen,
+    signed_in,
+)
 
 pytestmark = pytest.mark.windows
 
 CANNOT_CONNECT = (MAGIC + "\nOops there was an error: Couldn't connect to the API\n\n", "", 0)
 
 
-class Impostor:
-    """A TLS server on 127.0.0.1:port that logs what it receives and never answers."""
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, capture_output=True)
 
-    def __init__(self, root, port):
-        certs = root / "impostor"
-        subprocess.run([str(SOURCE_DIR / "scripts" / "make-certs.sh"), str(certs)], check=True,
-                       capture_output=True)
-        self.ca_file = str(certs / "ca.pem")
+
+def certificate_of_another_authority(root, _service):
+    """A certificate for localhost from an authority of its own (named like the service's):
+    (certificate, key, authority) files."""
+    certs = root / "impostor"
+    subprocess.run([str(SOURCE_DIR / "scripts" / "make-certs.sh"), str(certs)], check=True,
+                   capture_output=True)
+    return certs / "server.pem", certs / "server.key", certs / "ca.pem"
+
+
+def certificate_for_another_host(root, service):
+    """A certificate for other.example from the service's own authority."""
+    authority = Path(service.ca_file)
+    certificate, key, request = root / "other.pem", root / "other.key", root / "other.csr"
+    extensions = root / "other.ext"
+    extensions.write_text("subjectAltName=DNS:other.example\nextendedKeyUsage=serverAuth\n")
+    openssl("ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", str(key))
+    openssl("req", "-new", "-key", str(key), "-subj", "/CN=other.example", "-out", str(request))
+    openssl("x509", "-req", "-in", str(request), "-CA", str(authority),
+            "-CAkey", str(authority.with_name("ca.key")), "-CAserial", str(root / "other.srl"),
+            "-CAcreateserial", "-days", "2", "-extfile", str(extensions), "-out", str(certificate))
+    return certificate, key, authority
+
+
+class Impostor:
+    """A TLS server on 127.0.0.1:port with the given certificate that logs what it receives and
+    never answers."""
+
+    def __init__(self, root, port, certificate, key, authority):
+        self.ca_file = str(authority)
         self.log = root / "impostor.log"
         self.log.write_bytes(b"")
         self.connections = 0
         self._tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        self._tls.load_cert_chain(certs / "server.pem", certs / "server.key")
+        self._tls.load_cert_chain(certificate, key)
         self._listener = socket.create_server(("127.0.0.1", port))
         self._listener.settimeout(0.1)
         self._stopping = threading.Event()
@@ -75,25 +106,29 @@ class Impostor:
             pass  # a client that refuses the certificate breaks the connection off
 
 
-@pytest.fixture
-def impostor(service, tmp_path):
+@pytest.fixture(params=[certificate_of_another_authority, certificate_for_another_host],
+                ids=["another authority", "another host name"])
+def impostor(request, service, tmp_path):
     """The impostor in the service's place for one test; the service comes back after it."""
+    files = request.param(tmp_path, service)
     service.stop()
     try:
-        server = Impostor(tmp_path, service.port)
+        server = Impostor(tmp_path, service.port, *files)
         yield server
         server.stop()
     finally:
         service.start()
 
 
-def test_a_server_of_another_authority_receives_not_one_byte(tuvo, signed_in, impostor):
+def test_an_untrusted_server_receives_not_one_byte(tuvo, signed_in, impostor):
     assert run_screen(tuvo, "keys", "list") == CANNOT_CONNECT
     impostor.stop()
     assert impostor.connections == 1
     assert impostor.log.read_bytes() == b""
 
 
+@pytest.mark.parametrize("impostor", [certificate_of_another_authority], indirect=True,
+                         ids=["another authority"])
 def test_the_same_server_trusted_receives_the_request(tuvo, signed_in, impostor):
     tuvo.env["SSL_CERT_FILE"] = impostor.ca_file
     assert run_screen(tuvo, "keys", "list") == CANNOT_CONNECT
@@ -102,3 +137,25 @@ def test_the_same_server_trusted_receives_the_request(tuvo, signed_in, impostor)
     request = impostor.log.read_bytes().decode()
     assert request.split("\r\n")[0] == f"GET /v1/{signed_in.company}/keys HTTP/1.1"
     assert signed_in.key in request
+
+
+def hashed_directory(root, authority):
+    """A directory holding the authority under its hashed name, as c_rehash makes it."""
+    directory = root / "hashed"
+    directory.mkdir()
+    name = subprocess.run(["openssl", "x509", "-hash", "-noout", "-in", authority], check=True,
+                          capture_output=True, text=True).stdout.strip()
+    (directory / f"{name}.0").write_bytes(open(authority, "rb").read())
+    return directory
+
+
+def test_authorities_from_hashed_directories(tuvo, signed_in, service, tmp_path):
+    """The directories are a list: one that is missing is passed over."""
+    del tuvo.env["SSL_CERT_FILE"]
+    hashed = hashed_directory(tmp_path, service.ca_file)
+    tuvo.env["SSL_CERT_DIR"] = f"{tmp_path / 'missing'}:{hashed}"
+    listing = key_table([(signed_in.key, "First key", True)])
+    assert run_screen(tuvo, "keys", "list") == (listing, "", 0)
+
+    tuvo.env["SSL_CERT_DIR"] = str(tmp_path / "missing")
+    assert run_screen(tuvo, "keys", "list") == CANNOT_CONNECT
