@@ -1,106 +1,28 @@
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdint>
 
-#include "platform/https/connection.hpp"
+#include "platform/https/tls.hpp"
 
 namespace tuvo {
 namespace {
 
-class Socket {
-  public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
-
-// The first address of `host` that accepts a connection, as a blocking socket.
-std::unique_ptr<Socket> ConnectTcp(const std::string& host, int port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
-        return nullptr;
-    }
-    std::unique_ptr<Socket> connected;
-    for (const addrinfo* address = found; address && !connected; address = address->ai_next) {
-        auto socket = std::make_unique<Socket>(::socket(
-            address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol));
-        int result = -1;
-        if (socket->valid()) {
-            do {
-                result = ::connect(socket->fd(), address->ai_addr, address->ai_addrlen);
-            } while (result != 0 && errno == EINTR);
-        }
-        if (result == 0) connected = std::move(socket);
-    }
-    freeaddrinfo(found);
-    return connected;
-}
-
-// Socket writes that fail with an error instead of raising SIGPIPE when the server has gone,
-// which would end the whole program.
-bool SendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
-
-std::size_t Receive(int fd, char* buffer, std::size_t size) {
-    ssize_t received = 0;
-    do {
-        received = recv(fd, buffer, size, 0);
-    } while (received < 0 && errno == EINTR);
-    return received > 0 ? static_cast<std::size_t>(received) : 0;
-}
-
-class TcpConnection final : public Connection {
-  public:
-    explicit TcpConnection(std::unique_ptr<Socket> socket) : socket_(std::move(socket)) {}
-    bool WriteAll(std::string_view bytes) override { return SendAll(socket_->fd(), bytes); }
-    std::size_t Read(char* buffer, std::size_t size) override {
-        return Receive(socket_->fd(), buffer, size);
-    }
-
-  private:
-    std::unique_ptr<Socket> socket_;
-};
-
-// OpenSSL's own socket BIO writes with write(2), which raises SIGPIPE; this one goes through
-// SendAll and Receive. Its data is the descriptor.
-int SocketOf(BIO* bio) {
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+// The session reads and writes the records through the connection under it (whose writes raise
+// no SIGPIPE, as OpenSSL's own socket BIO's would). The BIO's data is that connection.
+Connection& StreamOf(BIO* bio) {
+    return *static_cast<Connection*>(BIO_get_data(bio));
 }
 
 int BioWrite(BIO* bio, const char* data, int length) {
-    return SendAll(SocketOf(bio), {data, static_cast<std::size_t>(length)}) ? length : -1;
+    return StreamOf(bio).WriteAll({data, static_cast<std::size_t>(length)}) ? length : -1;
 }
 
 int BioRead(BIO* bio, char* buffer, int size) {
-    return static_cast<int>(Receive(SocketOf(bio), buffer, static_cast<std::size_t>(size)));
+    return static_cast<int>(StreamOf(bio).Read(buffer, static_cast<std::size_t>(size)));
 }
 
 long BioControl(BIO*, int command, long, void*) {
@@ -112,10 +34,10 @@ int BioCreate(BIO* bio) {
     return 1;
 }
 
-BIO* NewSocketBio(int fd) {
+BIO* NewStreamBio(Connection& stream) {
     static BIO_METHOD* method = [] {
         BIO_METHOD* made =
-            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "socket without SIGPIPE");
+            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "tuvo connection");
         BIO_meth_set_write(made, BioWrite);
         BIO_meth_set_read(made, BioRead);
         BIO_meth_set_ctrl(made, BioControl);
@@ -123,7 +45,7 @@ BIO* NewSocketBio(int fd) {
         return made;
     }();
     BIO* bio = method ? BIO_new(method) : nullptr;
-    if (bio) BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+    if (bio) BIO_set_data(bio, &stream);
     return bio;
 }
 
@@ -168,8 +90,8 @@ bool ExpectHost(SSL* session, const std::string& host) {
 
 class TlsConnection final : public Connection {
   public:
-    TlsConnection(std::unique_ptr<Socket> socket, ContextHandle context, SessionHandle session)
-        : socket_(std::move(socket)), context_(std::move(context)), session_(std::move(session)) {}
+    TlsConnection(std::unique_ptr<Connection> stream, ContextHandle context, SessionHandle session)
+        : stream_(std::move(stream)), context_(std::move(context)), session_(std::move(session)) {}
 
     bool WriteAll(std::string_view bytes) override {
         while (!bytes.empty()) {
@@ -188,16 +110,18 @@ class TlsConnection final : public Connection {
     }
 
   private:
-    std::unique_ptr<Socket> socket_;
+    std::unique_ptr<Connection> stream_;
     ContextHandle context_;
     SessionHandle session_;
 };
 
-std::unique_ptr<Connection> StartTls(std::unique_ptr<Socket> socket, const std::string& host,
+}  // namespace
+
+std::unique_ptr<Connection> StartTls(std::unique_ptr<Connection> stream, const std::string& host,
                                      const TrustLocations& trust) {
     ContextHandle context = TrustingContext(trust);
     SessionHandle session(context ? SSL_new(context.get()) : nullptr);
-    BIO* bio = session ? NewSocketBio(socket->fd()) : nullptr;
+    BIO* bio = session ? NewStreamBio(*stream) : nullptr;
     if (!bio) return nullptr;
     SSL_set_bio(session.get(), bio, bio);  // the session owns the BIO from here
     const bool verified = ExpectHost(session.get(), host) && SSL_connect(session.get()) == 1 &&
@@ -207,18 +131,8 @@ std::unique_ptr<Connection> StartTls(std::unique_ptr<Socket> socket, const std::
     // them is emptied for the next request.
     ERR_clear_error();
     if (!verified) return nullptr;
-    return std::make_unique<TlsConnection>(std::move(socket), std::move(context),
+    return std::make_unique<TlsConnection>(std::move(stream), std::move(context),
                                            std::move(session));
-}
-
-}  // namespace
-
-std::unique_ptr<Connection> Connect(const std::string& host, int port,
-                                    const TrustLocations* trust) {
-    std::unique_ptr<Socket> socket = ConnectTcp(host, port);
-    if (!socket) return nullptr;
-    if (!trust) return std::make_unique<TcpConnection>(std::move(socket));
-    return StartTls(std::move(socket), host, *trust);
 }
 
 }  // namespace tuvo

@@ -1,8 +1,6 @@
-#include <winsock2.h>
-#include <ws2tcpip.h>
-// Winsock first: windows.h, which the headers below include, would bring the older winsock.h.
-// The credentials that name TLS versions to leave out (SCHANNEL_USE_BLACKLISTS) take the
-// UNICODE_STRING of subauth.h.
+#include <windows.h>
+// windows.h first: the headers below rely on its types. The credentials that name TLS versions to
+// leave out (SCHANNEL_USE_BLACKLISTS) take the UNICODE_STRING of subauth.h.
 #include <subauth.h>
 #define SCHANNEL_USE_BLACKLISTS
 #define SECURITY_WIN32
@@ -10,99 +8,22 @@
 #include <security.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "platform/core/wide_text_win32.hpp"
 #include "platform/https/certificate_check_win32.hpp"
-#include "platform/https/connection.hpp"
+#include "platform/https/tls.hpp"
 
 namespace tuvo {
 namespace {
 
-// Winsock is started by the first connection and stays up until the process ends.
-bool StartWinsock() {
-    static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return started;
+// Appends what one read brings to `bytes`; false at the end of the stream or on a failure.
+bool ReceiveMore(Connection& stream, std::string& bytes) {
+    char buffer[16 * 1024];
+    const std::size_t received = stream.Read(buffer, sizeof buffer);
+    bytes.append(buffer, received);
+    return received > 0;
 }
-
-class Socket {
-  public:
-    explicit Socket(SOCKET handle) : handle_(handle) {}
-    ~Socket() {
-        if (handle_ != INVALID_SOCKET) closesocket(handle_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    SOCKET handle() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_SOCKET; }
-
-    bool SendAll(std::string_view bytes) const {
-        while (!bytes.empty()) {
-            const int length = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
-            const int sent = send(handle_, bytes.data(), length, 0);
-            if (sent <= 0) return false;
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        return true;
-    }
-
-    std::size_t Receive(char* buffer, std::size_t size) const {
-        const int length = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
-        const int received = recv(handle_, buffer, length, 0);
-        return received > 0 ? static_cast<std::size_t>(received) : 0;
-    }
-
-    // Appends what one receive brings to `bytes`; false at the end of the stream or on failure.
-    bool ReceiveMore(std::string& bytes) const {
-        char buffer[16 * 1024];
-        const std::size_t received = Receive(buffer, sizeof buffer);
-        bytes.append(buffer, received);
-        return received > 0;
-    }
-
-  private:
-    SOCKET handle_;
-};
-
-// The first address of `host` that accepts a connection.
-std::unique_ptr<Socket> ConnectTcp(const std::string& host, int port) {
-    if (!StartWinsock()) return nullptr;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
-        return nullptr;
-    }
-    std::unique_ptr<Socket> connected;
-    for (const addrinfo* address = found; address && !connected; address = address->ai_next) {
-        auto socket = std::make_unique<Socket>(
-            ::socket(address->ai_family, address->ai_socktype, address->ai_protocol));
-        if (socket->valid() && ::connect(socket->handle(), address->ai_addr,
-                                         static_cast<int>(address->ai_addrlen)) == 0) {
-            connected = std::move(socket);
-        }
-    }
-    freeaddrinfo(found);
-    return connected;
-}
-
-class TcpConnection final : public Connection {
-  public:
-    explicit TcpConnection(std::unique_ptr<Socket> socket) : socket_(std::move(socket)) {}
-    bool WriteAll(std::string_view bytes) override { return socket_->SendAll(bytes); }
-    std::size_t Read(char* buffer, std::size_t size) override {
-        return socket_->Receive(buffer, size);
-    }
-
-  private:
-    std::unique_ptr<Socket> socket_;
-};
 
 // What the session asks of Schannel: a stream with its records protected, the buffers for the
 // handshake allocated by Schannel, no client certificate picked on the user's behalf, and the
@@ -143,12 +64,12 @@ SecBuffer Buffer(unsigned long type, void* data = nullptr, std::size_t size = 0)
     return SecBuffer{static_cast<unsigned long>(size), type, data};
 }
 
-// A TLS session over a socket on Schannel. It holds the records received but not yet decrypted
+// A TLS session over a connection on Schannel. It holds the records received but not yet decrypted
 // and the plain text decrypted but not yet read.
 class SchannelSession final : public Connection {
   public:
-    SchannelSession(std::unique_ptr<Socket> socket, const std::string& host)
-        : socket_(std::move(socket)), target_(WideFromUtf8(host)) {}
+    SchannelSession(std::unique_ptr<Connection> stream, const std::string& host)
+        : stream_(std::move(stream)), target_(WideFromUtf8(host)) {}
 
     ~SchannelSession() override {
         if (hasContext_) DeleteSecurityContext(&context_);
@@ -183,7 +104,7 @@ class SchannelSession final : public Connection {
             if (EncryptMessage(&context_, 0, &message, 0) != SEC_E_OK) return false;
             // The trailer may come out shorter than its room.
             const std::size_t sealed = parts[0].cbBuffer + parts[1].cbBuffer + parts[2].cbBuffer;
-            if (!socket_->SendAll({header, sealed})) return false;
+            if (!stream_->WriteAll({header, sealed})) return false;
             bytes.remove_prefix(length);
         }
         return true;
@@ -215,7 +136,7 @@ class SchannelSession final : public Connection {
                 &credentials_, hasContext_ ? &context_ : nullptr, target_.data(), kContextRequest,
                 0, 0, hasContext_ ? &inputs : nullptr, 0, &context_, &outputs, &granted, nullptr);
             if (status == SEC_E_INCOMPLETE_MESSAGE) {
-                if (!socket_->ReceiveMore(received)) return false;
+                if (!ReceiveMore(*stream_, received)) return false;
                 continue;
             }
             if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) return false;
@@ -226,7 +147,7 @@ class SchannelSession final : public Connection {
                 encrypted_ = std::move(received);
                 return true;
             }
-            if (received.empty() && !socket_->ReceiveMore(received)) return false;
+            if (received.empty() && !ReceiveMore(*stream_, received)) return false;
         }
     }
 
@@ -237,7 +158,7 @@ class SchannelSession final : public Connection {
     bool SendToken(SecBuffer& token) {
         if (token.pvBuffer == nullptr) return true;
         const bool sent =
-            socket_->SendAll({static_cast<const char*>(token.pvBuffer), token.cbBuffer});
+            stream_->WriteAll({static_cast<const char*>(token.pvBuffer), token.cbBuffer});
         FreeContextBuffer(token.pvBuffer);
         return sent;
     }
@@ -255,7 +176,7 @@ class SchannelSession final : public Connection {
     }
 
     // Decrypts the next record into the plain text, receiving until a whole one is there; false
-    // at the end of the session (the server's close or the socket's end) or on a failure.
+    // at the end of the session (the server's close or the stream's end) or on a failure.
     bool DecryptRecord() {
         for (;;) {
             if (!encrypted_.empty()) {
@@ -272,7 +193,7 @@ class SchannelSession final : public Connection {
                 }
                 if (status != SEC_E_INCOMPLETE_MESSAGE) return false;  // closed or failed
             }
-            if (!socket_->ReceiveMore(encrypted_)) return false;
+            if (!ReceiveMore(*stream_, encrypted_)) return false;
         }
     }
 
@@ -299,7 +220,7 @@ class SchannelSession final : public Connection {
         return true;
     }
 
-    std::unique_ptr<Socket> socket_;
+    std::unique_ptr<Connection> stream_;
     std::wstring target_;
     CredHandle credentials_{};
     CtxtHandle context_{};
@@ -313,13 +234,10 @@ class SchannelSession final : public Connection {
 
 }  // namespace
 
-std::unique_ptr<Connection> Connect(const std::string& host, int port,
-                                    const TrustLocations* trust) {
-    std::unique_ptr<Socket> socket = ConnectTcp(host, port);
-    if (!socket) return nullptr;
-    if (!trust) return std::make_unique<TcpConnection>(std::move(socket));
-    auto session = std::make_unique<SchannelSession>(std::move(socket), host);
-    if (!session->Start(host, *trust)) return nullptr;
+std::unique_ptr<Connection> StartTls(std::unique_ptr<Connection> stream, const std::string& host,
+                                     const TrustLocations& trust) {
+    auto session = std::make_unique<SchannelSession>(std::move(stream), host);
+    if (!session->Start(host, trust)) return nullptr;
     return session;
 }
 
