@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -334,28 +335,72 @@ struct ChildRequest {
     std::size_t peakGrowth = 0;
 };
 
-ChildRequest SendFromChildProcess(HttpTransport& transport, const HttpRequest& request) {
-    int channel[2];
-    if (pipe(channel) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::size_t peakBefore = PeakResidentBytes();
-        const bool replied = transport.Send(request).has_value();
-        const ChildRequest outcome{replied, PeakResidentBytes() - peakBefore};
-        const bool sent = write(channel[1], &outcome, sizeof outcome) == sizeof outcome;
-        _exit(sent ? 0 : 1);
+// The child is forked when the object is made, which must be before any server thread starts:
+// a fork copies the locks other threads hold at that moment, and the child would hang on one
+// (the sanitizer's allocator's, say). It then waits for the server's address and the authority to
+// trust, sends one request, and reports.
+class ChildClient {
+  public:
+    ChildClient() {
+        if (pipe(orders_) != 0 || pipe(report_) != 0) return;
+        child_ = fork();
+        if (child_ == 0) _exit(Serve() ? 0 : 1);
+        close(orders_[0]);
+        close(report_[1]);
     }
-    close(channel[1]);
-    ChildRequest outcome;
-    EXPECT_EQ(static_cast<ssize_t>(sizeof outcome), read(channel[0], &outcome, sizeof outcome))
-        << "the child reported nothing";
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return outcome;
-}
 
-TEST_F(NetworkTransportTest, EndlessBodyFailsAtTheBoundWithoutGrowingPastIt) {
+    ~ChildClient() {
+        close(orders_[1]);
+        close(report_[0]);
+        int status = 0;
+        if (child_ > 0) waitpid(child_, &status, 0);
+    }
+
+    ChildRequest Send(const std::string& server, const std::string& authorityFile) {
+        const std::string orders = server + '\n' + authorityFile + '\n';
+        EXPECT_EQ(static_cast<ssize_t>(orders.size()),
+                  write(orders_[1], orders.data(), orders.size()));
+        ChildRequest outcome;
+        EXPECT_EQ(static_cast<ssize_t>(sizeof outcome), read(report_[0], &outcome, sizeof outcome))
+            << "the child reported nothing";
+        return outcome;
+    }
+
+  private:
+    bool Serve() {
+        close(orders_[1]);
+        close(report_[0]);
+        std::string orders;
+        char buffer[4096];
+        for (ssize_t length; std::count(orders.begin(), orders.end(), '\n') < 2 &&
+                             (length = read(orders_[0], buffer, sizeof buffer)) > 0;) {
+            orders.append(buffer, static_cast<std::size_t>(length));
+        }
+        const std::size_t lineEnd = orders.find('\n');
+        const std::string server = orders.substr(0, lineEnd);
+        const std::string authorityFile = orders.substr(lineEnd + 1, orders.size() - lineEnd - 2);
+        NetworkTransport transport{TrustLocations{.file = authorityFile, .dirs = ""}};
+        const std::size_t peakBefore = PeakResidentBytes();
+        const bool replied =
+            transport.Send({HttpMethod::Get, "https", server, "/v1/acme/keys", {}, std::nullopt})
+                .has_value();
+        const ChildRequest outcome{replied, PeakResidentBytes() - peakBefore};
+        return write(report_[1], &outcome, sizeof outcome) == sizeof outcome;
+    }
+
+    int orders_[2] = {-1, -1};
+    int report_[2] = {-1, -1};
+    pid_t child_ = -1;
+};
+
+// Not a NetworkTransportTest: its server would start before the child could be forked.
+TEST(NetworkTransportBoundTest, EndlessBodyFailsAtTheBoundWithoutGrowingPastIt) {
+    ChildClient client;
+    testing::TempDir dir;
+    const testing::TestAuthority authority{"tuvo test authority"};
+    const std::filesystem::path authorityFile = dir.path() / "authority.pem";
+    authority.WritePem(authorityFile);
+    testing::TestHttpsServer server{authority.Issue("DNS:localhost,IP:127.0.0.1")};
     // Endless as far as the client goes: the stream stops only far past the bound, so that a
     // client without one fails here instead of taking all the machine's memory.
     constexpr std::size_t kBlock = std::size_t{1} << 20;
@@ -370,8 +415,7 @@ TEST_F(NetworkTransportTest, EndlessBodyFailsAtTheBoundWithoutGrowingPastIt) {
                                                   return sink.write(block.data(), block.size());
                                               });
     });
-    const ChildRequest outcome = SendFromChildProcess(
-        transport, {HttpMethod::Get, "https", server.Server(), "/v1/acme/keys", {}, std::nullopt});
+    const ChildRequest outcome = client.Send(server.Server(), authorityFile.string());
     EXPECT_FALSE(outcome.replied) << "a body past the bound was kept";
     // The bound's worth of body, and slack for starting TLS, the allocator and a sanitizer's shadow
     // memory (an eighth of what is allocated); a body grown by doubling would need twice the bound.
