@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "api_error.hpp"
 #include "platform/net/hmac.hpp"
@@ -20,6 +21,14 @@ using tuvo::testing::kNow;
 constexpr const char* kIndependentSignature =
     "9e09d0e93f12fbc9dd8347e9ae482986674327d25da82f78d8ec4e61705653ef";
 
+// Credentials sent for a company, and how authentication ends (see Outcome).
+struct AuthenticationCase {
+    const char* name;
+    Credentials credentials;
+    const char* company;
+    const char* expected;
+};
+
 class AuthenticateTest : public ::testing::Test {
   protected:
     AuthenticateTest() {
@@ -34,6 +43,12 @@ class AuthenticateTest : public ::testing::Test {
             return "ok " + Authenticate(*db, tokens_, credentials, company, kNow).company;
         } catch (const ApiError& error) {
             return std::to_string(error.Status()) + " " + error.what();
+        }
+    }
+
+    void ExpectOutcomes(const std::vector<AuthenticationCase>& cases) {
+        for (const auto& [name, credentials, company, expected] : cases) {
+            EXPECT_EQ(expected, Outcome(credentials, company)) << name;
         }
     }
 
@@ -63,12 +78,7 @@ std::string Upper(std::string text) {
 }
 
 TEST_F(AuthenticateTest, ChecksKeyTimestampAndSignature) {
-    const struct {
-        const char* name;
-        Credentials credentials;
-        const char* company;
-        const char* expected;
-    } cases[] = {
+    ExpectOutcomes({
         {"independent signature", WithSignature(kIndependentSignature), "acme", "ok acme"},
         {"oldest timestamp in the window", SignedAt(kNow - 300), "acme", "ok acme"},
         {"newest timestamp in the window", SignedAt(kNow + 300), "acme", "ok acme"},
@@ -104,20 +114,12 @@ TEST_F(AuthenticateTest, ChecksKeyTimestampAndSignature) {
          "401 invalid_timestamp"},
         {"timestamp past 64 bits", Signed("AK0000000001", "99999999999999999999", "s3cret-key"),
          "acme", "401 invalid_timestamp"},
-    };
-    for (const auto& [name, credentials, company, expected] : cases) {
-        EXPECT_EQ(expected, Outcome(credentials, company)) << name;
-    }
+    });
 }
 
 TEST_F(AuthenticateTest, AcceptsATokenOnlyForItsOwnExistingCompany) {
     const auto token = [](std::string token) { return Credentials{"", "", "", std::move(token)}; };
-    const struct {
-        const char* name;
-        Credentials credentials;
-        const char* company;
-        const char* expected;
-    } cases[] = {
+    ExpectOutcomes({
         {"fresh token", token(tokens_.Issue("acme", kNow)), "acme", "ok acme"},
         {"another company's token", token(tokens_.Issue("globex", kNow)), "acme",
          "401 invalid_token"},
@@ -128,10 +130,7 @@ TEST_F(AuthenticateTest, AcceptsATokenOnlyForItsOwnExistingCompany) {
         {"token for a company without an account", token(tokens_.Issue("ghost", kNow)), "ghost",
          "401 invalid_token"},
         {"not a token", token("not.a.token"), "acme", "401 invalid_token"},
-    };
-    for (const auto& [name, credentials, company, expected] : cases) {
-        EXPECT_EQ(expected, Outcome(credentials, company)) << name;
-    }
+    });
 }
 
 }  // namespace

@@ -190,13 +190,23 @@ class SteppingClock final : public Clock {
     std::chrono::nanoseconds step_;
 };
 
+// A count of seconds from now and the phrase it reads as.
+struct PhraseCase {
+    std::int64_t seconds;
+    const char* phrase;
+};
+
+template <std::size_t N>
+void ExpectPhrases(const PhraseCase (&cases)[N]) {
+    for (const PhraseCase& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(c.phrase, SecsToReadable(c.seconds));
+    }
+}
+
 // Every row of the table at its bound and one second past it, with a clock that stands still.
 TEST_F(Output, SecsToReadableTakesTheFirstRowWhoseBoundIsReached) {
-    struct Case {
-        std::int64_t seconds;
-        const char* phrase;
-    };
-    const Case cases[] = {
+    const PhraseCase cases[] = {
         {0, "now"},
         {1, "now"},
         {2, "1 second from now"},
@@ -242,20 +252,13 @@ TEST_F(Output, SecsToReadableTakesTheFirstRowWhoseBoundIsReached) {
     };
     testing::FixedClock clock;
     ScopedOverride<Clock> useClock(clock);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.seconds);
-        EXPECT_EQ(c.phrase, SecsToReadable(c.seconds));
-    }
+    ExpectPhrases(cases);
 }
 
 // The target is compared with a second, later reading of the clock, so a whole number of units
 // from now falls just short of it.
 TEST_F(Output, SecsToReadableComparesWithALaterReading) {
-    struct Case {
-        std::int64_t seconds;
-        const char* phrase;
-    };
-    const Case cases[] = {
+    const PhraseCase cases[] = {
         {0, "now"},
         {1, "now"},
         {2, "1 second from now"},
@@ -268,10 +271,7 @@ TEST_F(Output, SecsToReadableComparesWithALaterReading) {
     };
     SteppingClock clock(std::chrono::microseconds(50));
     ScopedOverride<Clock> useClock(clock);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.seconds);
-        EXPECT_EQ(c.phrase, SecsToReadable(c.seconds));
-    }
+    ExpectPhrases(cases);
 }
 
 }  // namespace
