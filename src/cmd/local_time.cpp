@@ -1,34 +1,25 @@
 #include "cmd/local_time.hpp"
 
-#include <iomanip>
-#include <locale>
-#include <sstream>
+#include <array>
+#include <string_view>
 
 #include "platform/os/local_calendar.hpp"
 
 namespace tuvo {
 namespace {
 
-std::string Put(const std::tm& local, const char* format) {
-    // The classic locale keeps the English day and month names whatever the user's locale is.
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << std::put_time(&local, format);
-    return text.str();
-}
+// English names, whatever the user's language, as the C locale writes them.
+constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed",
+                                                       "Thu", "Fri", "Sat"};
+constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// At least four digits, so that the year 997 shows as 0997 (and the year -5 as -0005).
-std::string Year(const std::tm& local) {
-    const std::int64_t year = std::int64_t{local.tm_year} + 1900;
-    std::string digits = std::to_string(year < 0 ? -year : year);
-    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-    return year < 0 ? "-" + digits : digits;
-}
-
-// Padded with a blank to two places, as in "Mar  5".
-std::string DayOfMonth(const std::tm& local) {
-    std::string day = std::to_string(local.tm_mday);
-    return day.size() < 2 ? " " + day : day;
+// The number with at least `width` digits, zeros in front (and a sign before them).
+std::string Padded(std::int64_t number, std::size_t width, char pad = '0') {
+    std::string digits = std::to_string(number < 0 ? 0 - static_cast<std::uint64_t>(number)
+                                                   : static_cast<std::uint64_t>(number));
+    if (digits.size() < width) digits.insert(0, width - digits.size(), pad);
+    return number < 0 ? "-" + digits : digits;
 }
 
 }  // namespace
@@ -36,16 +27,17 @@ std::string DayOfMonth(const std::tm& local) {
 std::string LocalDate(std::int64_t epochSeconds) {
     const auto local = LocalCalendar(epochSeconds);
     if (!local) return std::to_string(epochSeconds);
-    return Year(*local) + Put(*local, "-%m-%d");
+    const CalendarTime& date = local->calendar;
+    return Padded(date.year, 4) + "-" + Padded(date.month, 2) + "-" + Padded(date.day, 2);
 }
 
 std::string LocalDateTime(std::int64_t epochSeconds) {
     const auto local = LocalCalendar(epochSeconds);
     if (!local) return std::to_string(epochSeconds);
-    // Only conversions that every C library knows: Windows' has no %e, and its %Z is the
-    // calendar's business.
-    return Put(*local, "%a %b ") + DayOfMonth(*local) + Put(*local, " %H:%M:%S ") +
-           LocalZoneName(*local) + " " + Year(*local);
+    const CalendarTime& time = local->calendar;
+    return std::string(kWeekdays[time.weekday]) + " " + std::string(kMonths[time.month - 1]) + " " +
+           Padded(time.day, 2, ' ') + " " + Padded(time.hour, 2) + ":" + Padded(time.minute, 2) +
+           ":" + Padded(time.second, 2) + " " + local->zone + " " + Padded(time.year, 4);
 }
 
 }  // namespace tuvo

@@ -5,9 +5,8 @@
 
 namespace tuvo {
 
-// Seconds since the Unix epoch shown in the local time zone. A time the system's calendar cannot
-// hold (far beyond year 9999 either way; on Windows before 1970 or after 3000) is shown as its
-// number of seconds.
+// Seconds since the Unix epoch shown in the local time zone. A time beyond what a C calendar
+// holds (some two thousand million years either way) is shown as its number of seconds.
 std::string LocalDate(std::int64_t epochSeconds);      // "2018-03-05"
 std::string LocalDateTime(std::int64_t epochSeconds);  // "Mon Mar  5 09:04:05 UTC 2018"
 

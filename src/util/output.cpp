@@ -194,9 +194,11 @@ std::string Highlight(std::string_view text) {
 
 std::string SecsToReadable(std::int64_t seconds) {
     // The clock is read twice, as the target is compared with a second, later reading: a whole
-    // number of units from now therefore reads as one unit less.
+    // number of units from now therefore reads as one unit less. A clock that ticks coarsely can
+    // give the same reading twice; the second still counts as the later one.
     const std::int64_t first = NanosecondsSinceEpoch(wallClock().Now());
-    const std::int64_t second = NanosecondsSinceEpoch(wallClock().Now());
+    const std::int64_t second =
+        std::max(NanosecondsSinceEpoch(wallClock().Now()), SaturatingAdd(first, 1));
     const std::int64_t fromNow =
         SaturatingAdd(SaturatingSecondsToNanoseconds(seconds), SaturatingSubtract(first, second));
 

@@ -17,6 +17,7 @@ import os
 import re
 import shutil
 import subprocess
+import sysconfig
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -71,7 +72,10 @@ SANITIZER_DEFAULTS = {"ASAN_OPTIONS": "verify_asan_link_order=0"}
 
 
 def _nss_wrapper_library():
-    for pattern in ("/usr/lib/*/libnss_wrapper.so", "/usr/lib/libnss_wrapper.so"):
+    """The host's nss_wrapper: with other architectures' libraries installed beside it (for a
+    cross build), only the one of this machine's architecture can be preloaded."""
+    multiarch = sysconfig.get_config_var("MULTIARCH") or "*"
+    for pattern in (f"/usr/lib/{multiarch}/libnss_wrapper.so", "/usr/lib/libnss_wrapper.so"):
         found = sorted(glob.glob(pattern))
         if found:
             return found[0]

@@ -55,8 +55,9 @@ class Service:
         subprocess.run([str(SOURCE_DIR / "scripts" / "make-certs.sh"), str(certs)], check=True,
                        capture_output=True)
         self.ca_file = str(certs / "ca.pem")
-        self._cert = str(certs / "server.pem")
-        self._key = str(certs / "server.key")
+        # The service's certificate and key, which a test's own server may show in its place.
+        self.certificate = str(certs / "server.pem")
+        self.private_key = str(certs / "server.key")
         self.db = str(root / "service.db")
         self.outbox = str(root / "outbox")
         self.log_path = root / "service.log"
@@ -72,7 +73,7 @@ class Service:
         log = open(self.log_path, "ab")
         self._process = subprocess.Popen(
             [TUVO_SERVER_BIN, "serve", "--listen", f"127.0.0.1:{self.port}", "--db", self.db,
-             "--cert", self._cert, "--key", self._key, "--outbox", self.outbox],
+             "--cert", self.certificate, "--key", self.private_key, "--outbox", self.outbox],
             stdout=log, stderr=log, env=self._env())
         log.close()
         deadline = time.monotonic() + START_TIMEOUT

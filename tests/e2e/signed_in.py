@@ -73,8 +73,8 @@ MARK = "\u00a0<\u00a0CURRENT"
 
 
 def key_table(rows, description_width=11):
-    """The key table of (key, description, current) rows created today. Keys are 20
-    characters, 30 columns with the current-key mark."""
+    """The key table of (key, description, current[, created date]) rows, created today unless
+    a date is given. Keys are 20 characters, 30 columns with the current-key mark."""
     border = "+" + "-" * 32 + "+" + "-" * (description_width + 2) + "+------------+\n"
     header = (
         "|           ACCESS KEY           | "
@@ -83,8 +83,8 @@ def key_table(rows, description_width=11):
     )
     lines = [
         f"| {key + (MARK if current else ' ' * len(MARK))} "
-        f"| {description.ljust(description_width)} | {today()} |\n"
-        for key, description, current in rows
+        f"| {description.ljust(description_width)} | {created[0] if created else today()} |\n"
+        for key, description, current, *created in rows
     ]
     return MAGIC + "\n" + border + header + border + "".join(lines) + border
 

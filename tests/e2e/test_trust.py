@@ -8,15 +8,13 @@ own, and writes every byte it receives after the handshake to its log. Trusting 
 authority shows that the log does catch a request when one is sent.
 """
 
-import socket
-import ssl
 import subprocess
-import threading
 from pathlib import Path
 
 import pytest
 
 from harness import SOURCE_DIR
+from tls_server import TlsServer, read_request_head
 from signed_in import (  # noqa: F401 (signed_in is a fixture)
     MAGIC,
     key_table,
@@ -56,54 +54,19 @@ def certificate_for_another_host(root, service):
     return certificate, key, authority
 
 
-class Impostor:
-    """A TLS server on 127.0.0.1:port with the given certificate that logs what it receives and
-    never answers."""
+class Impostor(TlsServer):
+    """A TLS server with the given certificate that logs what it receives and never answers."""
 
     def __init__(self, root, port, certificate, key, authority):
         self.ca_file = str(authority)
         self.log = root / "impostor.log"
         self.log.write_bytes(b"")
-        self.connections = 0
-        self._tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        self._tls.load_cert_chain(certificate, key)
-        self._listener = socket.create_server(("127.0.0.1", port))
-        self._listener.settimeout(0.1)
-        self._stopping = threading.Event()
-        self._thread = threading.Thread(target=self._serve)
-        self._thread.start()
-
-    def stop(self):
-        """Stops listening once the connection under way has ended."""
-        self._stopping.set()
-        self._thread.join()
-        self._listener.close()
-
-    def _serve(self):
-        while not self._stopping.is_set():
-            try:
-                connection, _ = self._listener.accept()
-            except TimeoutError:
-                continue
-            self.connections += 1
-            with connection:
-                self._record(connection)
+        super().__init__(port, certificate, key, self._record)
 
     def _record(self, connection):
         """Logs what arrives after the handshake, up to the end of a request's headers."""
-        connection.settimeout(30)
-        received = b""
-        try:
-            with self._tls.wrap_socket(connection, server_side=True) as tls:
-                while b"\r\n\r\n" not in received:
-                    data = tls.recv(65536)
-                    if not data:
-                        break
-                    received += data
-                    with open(self.log, "ab") as log:
-                        log.write(data)
-        except OSError:
-            pass  # a client that refuses the certificate breaks the connection off
+        with open(self.log, "ab") as log:
+            log.write(read_request_head(connection))
 
 
 @pytest.fixture(params=[certificate_of_another_authority, certificate_for_another_host],

@@ -250,6 +250,22 @@ def test_an_unwritable_home_ends_with_the_reason_on_standard_error(client, servi
     assert not gone.exists()
 
 
+def test_a_linked_configuration_file_is_written_where_the_link_leads(client, service, tmp_path):
+    """Dotfile managers leave the file as a link, dangling until the first write."""
+    account = service.new_account()
+    (tmp_path / "dotfiles").mkdir()
+    client.config_path.symlink_to("../dotfiles/tuvo-io.yaml")
+    path = client.shown_config_path
+
+    run = client.run(input=answers("n", "1", account.company, account.key, account.secret))
+
+    assert (one_frame(run.stdout), run.stderr, run.status) == (
+        start(path) + MENU + INPUT_API_KEYS + ACCESS_CHECKED + wrote(path), "", 0)
+    assert os.readlink(client.config_path) == "../dotfiles/tuvo-io.yaml"
+    assert config_of(client) == {"company": account.company, "key": account.key,
+                                 "secret": account.secret}
+    assert sorted(os.listdir(tmp_path / "dotfiles")) == ["tuvo-io.yaml"]
+
 
 # The same paths at a console: the screen as drawn, answers echoed as typed (secrets not shown).
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <utility>
 
 namespace tuvo {
 namespace {
@@ -171,7 +172,10 @@ bool HttpReplyReader::Feed(std::string_view bytes) {
 }
 
 std::optional<HttpResponse> HttpReplyReader::Finish() && {
-    if (phase_ == Phase::Failed || status_ == 0) return std::nullopt;
+    // A reply is only as good as its headers: cut off among them, it says nothing for sure.
+    if (phase_ == Phase::Failed || phase_ == Phase::StatusLine || phase_ == Phase::Headers) {
+        return std::nullopt;
+    }
     return HttpResponse{.status = status_, .body = TakeBody()};
 }
 
@@ -213,20 +217,46 @@ void HttpReplyReader::OnStatusLine(std::string_view line) {
 }
 
 void HttpReplyReader::OnHeaderLine(std::string_view line) {
+    // A line that starts with a blank continues the header line before it (an obsolete fold,
+    // read as one space).
+    if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+        if (!inField_) {
+            phase_ = Phase::Failed;
+        } else if (field_ != Field::Other) {
+            fieldValue_.append(" ").append(TrimBlanks(line));
+        }
+        return;
+    }
+    CloseField();
+    if (phase_ == Phase::Failed) return;
     if (line.empty()) {
         OnHeadersEnd();
         return;
     }
     const std::size_t colon = line.find(':');
-    const std::string_view name = line.substr(0, colon);
-    const std::string_view value = TrimBlanks(line.substr(colon + 1));
-    // A name that is no token includes a line folded onto the one before, which is obsolete.
-    if (colon == std::string_view::npos || !IsToken(name) || !IsHeaderValue(value)) {
+    // A blank before the colon makes the name no token: such a line is refused, not guessed at.
+    if (colon == std::string_view::npos || !IsToken(line.substr(0, colon))) {
         phase_ = Phase::Failed;
         return;
     }
-    if (interim_) return;
-    if (EqualsIgnoringCase(name, "Content-Length")) {
+    const std::string_view name = line.substr(0, colon);
+    inField_ = true;
+    field_ = interim_                                        ? Field::Other
+             : EqualsIgnoringCase(name, "Content-Length")    ? Field::ContentLength
+             : EqualsIgnoringCase(name, "Transfer-Encoding") ? Field::TransferEncoding
+                                                             : Field::Other;
+    // Only the fields that frame the body are kept; the others cannot fail the reply.
+    if (field_ != Field::Other) fieldValue_.assign(TrimBlanks(line.substr(colon + 1)));
+}
+
+void HttpReplyReader::CloseField() {
+    const Field field = std::exchange(field_, Field::Other);
+    inField_ = false;
+    if (field == Field::Other) return;
+    const std::string_view value = TrimBlanks(fieldValue_);
+    if (!IsHeaderValue(value)) {
+        phase_ = Phase::Failed;
+    } else if (field == Field::ContentLength) {
         std::uint64_t length = 0;
         const Number parsed = ParseNumber(value, 10, length);
         if (parsed != Number::Valid || length > kMaxReplyBody ||
@@ -235,7 +265,7 @@ void HttpReplyReader::OnHeaderLine(std::string_view line) {
             return;
         }
         contentLength_ = static_cast<std::size_t>(length);
-    } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
+    } else {
         transferCoded_ = true;
         chunked_ = EndsChunked(value);
     }

@@ -27,12 +27,14 @@ std::optional<std::string> FrameRequest(const HttpRequest& request);
 
 // Reads one HTTP/1.1 reply from the bytes of a connection as they arrive. The body is framed by
 // chunked transfer coding, Content-Length, or the end of the connection; interim (1xx) replies
-// are passed over, and 204 and 304 have no body.
+// are passed over, and 204 and 304 have no body. A header line folded onto the next is read as one
+// line; only the fields that frame the body are checked, so a header the client never reads
+// cannot fail the reply.
 //
 // The outcome, from Finish():
-// - no reply (nullopt) when no final status line arrived, when the status line or the header
-//   section is malformed or longer than kMaxReplyHeaderBytes, or when the body would pass
-//   kMaxReplyBody;
+// - no reply (nullopt) when the connection ends before the end of the final reply's headers,
+//   when the status line or the header section is malformed or longer than kMaxReplyHeaderBytes,
+//   or when the body would pass kMaxReplyBody;
 // - otherwise the status and the body. A body that breaks off (the connection ends early, or its
 //   chunk framing turns into something else) keeps the bytes read before the break.
 class HttpReplyReader {
@@ -61,11 +63,15 @@ class HttpReplyReader {
 
     enum class Line { Partial, Whole, TooLong };
 
+    // The header fields the reader acts on; every other one is passed over.
+    enum class Field { Other, ContentLength, TransferEncoding };
+
     // The next line of `bytes` (its line end removed) once all of it has arrived, within
     // `budget` bytes, which it is then charged against.
     Line TakeLine(std::string_view& bytes, std::size_t& budget, std::string_view& line);
     void OnStatusLine(std::string_view line);
     void OnHeaderLine(std::string_view line);
+    void CloseField();  // acts on the header field read last, now that no fold can follow
     void OnHeadersEnd();
     void OnChunkSizeLine(std::string_view line);
     void TakeCountedBody(std::string_view& bytes);
@@ -78,6 +84,9 @@ class HttpReplyReader {
     std::size_t headerBudget_ = kMaxReplyHeaderBytes;
     int status_ = 0;        // of the final reply; 0 until its status line is read
     bool interim_ = false;  // the headers being read are those of a 1xx reply
+    bool inField_ = false;  // a header line has been read that a folded line may continue
+    Field field_ = Field::Other;
+    std::string fieldValue_;  // of a Content-Length or Transfer-Encoding field, folds joined
     std::optional<std::size_t> contentLength_;
     bool chunked_ = false;
     bool transferCoded_ = false;

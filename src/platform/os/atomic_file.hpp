@@ -15,8 +15,10 @@ std::string RandomTemporaryName(const std::string& path);
 
 // Replaces the file at path with content, all or nothing: the content goes to a new temporary file
 // in the same directory (created exclusively, never through a link, mode 0600 whatever the umask),
-// is synced, and is renamed over the path. On any failure the temporary file is removed and an
-// earlier file at the path is left as it was. Gives "" on success, else "<path>: <system message>".
+// is synced, and is renamed over the path. Where the path is a symbolic link (on POSIX systems),
+// the link stays and the file it leads to is replaced in the same way, in that file's directory.
+// On any failure the temporary file is removed and an earlier file at the path is left as it was.
+// Gives "" on success, else "<path>: <system message>".
 std::string WriteFileAtomically(const std::string& path, std::string_view content,
                                 const TemporaryNameSource& temporaryName = RandomTemporaryName);
 

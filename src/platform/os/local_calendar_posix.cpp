@@ -1,20 +1,17 @@
+#include <ctime>
 #include <limits>
 
 #include "platform/os/local_calendar.hpp"
 
 namespace tuvo {
 
-std::optional<std::tm> LocalCalendar(std::int64_t epochSeconds) {
+std::optional<LocalOffset> LocalOffsetAt(std::int64_t epochSeconds) {
     std::tm local{};
     const bool representable = epochSeconds >= std::numeric_limits<std::time_t>::min() &&
                                epochSeconds <= std::numeric_limits<std::time_t>::max();
     const std::time_t time = static_cast<std::time_t>(epochSeconds);
     if (!representable || localtime_r(&time, &local) == nullptr) return std::nullopt;
-    return local;
-}
-
-std::string LocalZoneName(const std::tm& local) {
-    return local.tm_zone != nullptr ? local.tm_zone : "";
+    return LocalOffset{local.tm_gmtoff, local.tm_zone != nullptr ? local.tm_zone : ""};
 }
 
 }  // namespace tuvo

@@ -33,12 +33,43 @@ TEST(LocalTimeTest, DatesAndTimesAreShownInTheLocalZone) {
     }
 }
 
-// A time the calendar cannot hold shows as its seconds.
-TEST(LocalTimeTest, TimesBeyondTheCalendarShowAsSeconds) {
+// The calendar reaches far before 1970 and beyond 9999 on every system; years have at least four
+// digits. Only a time beyond what a C calendar holds shows as its seconds.
+TEST(LocalTimeTest, EveryTimeOfTheCalendarIsShownAsADate) {
+    struct Case {
+        std::int64_t seconds;
+        std::string date;
+        std::string dateTime;
+    };
+    const Case cases[] = {
+        {0, "1970-01-01", "Thu Jan  1 00:00:00 UTC 1970"},
+        {-1, "1969-12-31", "Wed Dec 31 23:59:59 UTC 1969"},
+        {-86400, "1969-12-31", "Wed Dec 31 00:00:00 UTC 1969"},
+        {-30700000000, "0997-02-25", "Sat Feb 25 22:13:20 UTC 0997"},
+        {-62135596800, "0001-01-01", "Mon Jan  1 00:00:00 UTC 0001"},
+        {-62198755200, "-0001-01-01", "Fri Jan  1 00:00:00 UTC -0001"},
+        {951782400, "2000-02-29", "Tue Feb 29 00:00:00 UTC 2000"},
+        {32535215999, "3000-12-31", "Wed Dec 31 23:59:59 UTC 3000"},
+        {32535216000, "3001-01-01", "Thu Jan  1 00:00:00 UTC 3001"},
+        {253402300799, "9999-12-31", "Fri Dec 31 23:59:59 UTC 9999"},
+        {253402300800, "10000-01-01", "Sat Jan  1 00:00:00 UTC 10000"},
+        {std::numeric_limits<std::int64_t>::max(), "9223372036854775807", "9223372036854775807"},
+        {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808",
+         "-9223372036854775808"},
+    };
     ScopedTimeZone zone("UTC");
-    EXPECT_EQ(LocalDateTime(0), "Thu Jan  1 00:00:00 UTC 1970");
-    EXPECT_EQ(LocalDate(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
-    EXPECT_EQ(LocalDateTime(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(LocalDate(c.seconds), c.date);
+        EXPECT_EQ(LocalDateTime(c.seconds), c.dateTime);
+    }
+}
+
+// Away from UTC the offset applies before 1970 and after 3000 too.
+TEST(LocalTimeTest, TheLocalOffsetAppliesAcrossTheCalendar) {
+    ScopedTimeZone zone("JST-9");
+    EXPECT_EQ(LocalDateTime(-86400), "Wed Dec 31 09:00:00 JST 1969");
+    EXPECT_EQ(LocalDateTime(253402300799 - 9 * 3600), "Fri Dec 31 23:59:59 JST 9999");
 }
 
 }  // namespace

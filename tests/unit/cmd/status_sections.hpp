@@ -25,7 +25,7 @@ inline const std::string subscriptionTitle =
     "\n";
 inline const std::string trialLines =
     "Status:      Trial\n"
-    "Expires in:  3 days from now\n"
+    "Expires in:  2 days from now\n"
     "\n"
     "Visit https://app.tuvo.io to upgrade\n";
 inline const std::string limitsTitle =

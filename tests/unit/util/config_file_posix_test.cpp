@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/seam.hpp"
 #include "platform/os/atomic_file.hpp"
@@ -133,6 +136,56 @@ TEST(ConfigWrite, NeverFollowsALinkAtTheTemporaryName) {
     EXPECT_TRUE(fs::is_symlink(dir / "planted"));
     EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
     EXPECT_FALSE(fs::exists(dir / "fresh"));
+}
+
+// A configuration path that is a link, as dotfile managers leave it: the file the links lead to is
+// written, in its own directory, and every link stays.
+TEST(ConfigWrite, WritesThroughLinksToTheFileTheyLeadTo) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link name, what it holds
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"dangling relative link", {{"home/.tuvo-io.yaml", "../dotfiles/tuvo.yaml"}}, false},
+        {"link to an existing file", {{"home/.tuvo-io.yaml", "../dotfiles/tuvo.yaml"}}, true},
+        {"chain of a relative and an absolute link",
+         {{"home/.tuvo-io.yaml", "chain"}, {"home/chain", "<dir>/dotfiles/tuvo.yaml"}},
+         true},
+        {"link through a linked directory",
+         {{"home/.tuvo-io.yaml", "../linked/tuvo.yaml"}, {"linked", "dotfiles"}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory dir;
+        fs::create_directory(dir / "home");
+        fs::create_directory(dir / "dotfiles");
+        if (c.targetExists) WriteText(dir / "dotfiles/tuvo.yaml", "old");
+        for (auto [link, target] : c.links) {
+            if (target.starts_with("<dir>")) target.replace(0, 5, dir.Path());
+            fs::create_symlink(target, dir / link);
+        }
+        const mode_t previous = ::umask(0);
+        EXPECT_EQ(WriteConfigFile(dir / "home/.tuvo-io.yaml", kConfig), "");
+        ::umask(previous);
+        EXPECT_EQ(ReadText(dir / "dotfiles/tuvo.yaml"), kWritten);
+        EXPECT_EQ(Permissions(dir / "dotfiles/tuvo.yaml"),
+                  fs::perms::owner_read | fs::perms::owner_write);
+        for (const auto& [link, target] : c.links) EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+        EXPECT_EQ(EntryNames(dir / "dotfiles"), std::set<std::string>{"tuvo.yaml"});
+    }
+}
+
+TEST(ConfigWrite, ALoopOfLinksIsAFailureThatTouchesNothing) {
+    ScratchDirectory dir;
+    fs::create_symlink("second", dir / ".tuvo-io.yaml");
+    fs::create_symlink(".tuvo-io.yaml", dir / "second");
+    EXPECT_EQ(WriteConfigFile(dir / ".tuvo-io.yaml", kConfig),
+              dir / ".tuvo-io.yaml: Too many levels of symbolic links");
+    EXPECT_EQ(fs::read_symlink(dir / ".tuvo-io.yaml"), "second");
+    EXPECT_EQ(fs::read_symlink(dir / "second"), ".tuvo-io.yaml");
+    EXPECT_EQ(EntryNames(dir.Path()), (std::set<std::string>{".tuvo-io.yaml", "second"}));
 }
 
 }  // namespace

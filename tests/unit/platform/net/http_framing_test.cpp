@@ -5,6 +5,8 @@
 namespace tuvo {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(FrameRequest, WritesTheRequestAsItGoesOnTheWire) {
     const std::vector<std::pair<std::string, std::string>> signedHeaders = {
         {"x-tuvo-key", "AK1"}, {"User-Agent", "tuvo/1.0"}};
@@ -142,10 +144,19 @@ TEST(HttpReplyReader, ReadsEveryFramingAndKeepsWhatACutOffBodyHolds) {
          "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
          Reply{200, "ok"}},
         {"headers at the bound", headersOf(kMaxReplyHeaderBytes), Reply{200, "body"}},
+        {"folded lines continue the one before",
+         "HTTP/1.1 409 Conflict\r\nX-Note: a\r\n  b\r\n\tc\r\nContent-Length:\r\n 5\r\n\r\n"
+         "hello",
+         Reply{409, "hello"}},
+        {"folded coding list",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity,\r\n chunked\r\n\r\n"
+         "2\r\nok\r\n0\r\n\r\n",
+         Reply{200, "ok"}},
+        {"control bytes in a header the client never reads",
+         "HTTP/1.1 200 OK\r\nX: a\x01\0b\rc\r\nContent-Length: 2\r\n\r\nok"s, Reply{200, "ok"}},
 
         {"cut off in the body", "HTTP/1.1 500 Internal\r\nContent-Length: 10\r\n\r\n{\"er",
          Reply{500, "{\"er"}},
-        {"cut off in the headers", "HTTP/1.1 200 OK\r\nContent-Len", Reply{200, ""}},
         {"cut off in a chunk", Chunked("5\r\nhello\r\n6\r\n wo"), Reply{200, "hello wo"}},
         {"cut off before the last chunk", Chunked("5\r\nhello\r\n"), Reply{200, "hello"}},
         {"chunk size not hexadecimal", Chunked("5\r\nhello\r\nzz\r\n5\r\nworld\r\n0\r\n\r\n"),
@@ -165,8 +176,15 @@ TEST(HttpReplyReader, ReadsEveryFramingAndKeepsWhatACutOffBodyHolds) {
         {"status run into the reason", "HTTP/1.1 200OK\r\n\r\n", std::nullopt},
         {"status below 100", "HTTP/1.1 099 Low\r\n\r\n", std::nullopt},
         {"header line without a colon", "HTTP/1.1 200 OK\r\nbroken\r\n\r\n", std::nullopt},
-        {"folded header line", "HTTP/1.1 200 OK\r\nX: a\r\n  b\r\n\r\n", std::nullopt},
-        {"control character in a header", "HTTP/1.1 200 OK\r\nX: a\x01\r\n\r\n", std::nullopt},
+        {"folded line starting the headers", "HTTP/1.1 200 OK\r\n X: a\r\n\r\n", std::nullopt},
+        {"blank before the colon", "HTTP/1.1 200 OK\r\nContent-Length : 1\r\n\r\nx", std::nullopt},
+        {"control character in the length", "HTTP/1.1 200 OK\r\nContent-Length: 2\x01\r\n\r\nok",
+         std::nullopt},
+        {"folded length that turns different",
+         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n 3\r\n\r\nok", std::nullopt},
+        {"cut off in the headers", "HTTP/1.1 200 OK\r\nContent-Ty", std::nullopt},
+        {"cut off after a header line", "HTTP/1.1 400 Bad Request\r\nX: y\r\n", std::nullopt},
+        {"cut off in a folded line", "HTTP/1.1 200 OK\r\nX: y\r\n z", std::nullopt},
         {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\nhello", std::nullopt},
         {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", std::nullopt},
         {"empty length", "HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\n", std::nullopt},

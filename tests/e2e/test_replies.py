@@ -1,0 +1,69 @@
+"""Replies as a server may really send them, from a server that answers every request with the
+bytes a test gives: a reply cut off among its headers fails like a lost connection (it is no
+reply), a header line folded onto the next is read as one line, and dates far from today show as
+dates."""
+
+import json
+
+import pytest
+
+from signed_in import (  # noqa: F401 (signed_in is a fixture)
+    MAGIC,
+    key_table,
+    run_screen,
+    signed_in,
+)
+from tls_server import TlsServer, read_request_head
+
+pytestmark = pytest.mark.windows
+
+CANNOT_CONNECT = "Couldn't connect to the API"
+
+
+@pytest.fixture
+def answer(service):
+    """Puts a server that answers with the given bytes in the service's place; the service comes
+    back after the test."""
+    servers = []
+
+    def start(reply):
+        def serve(connection):
+            read_request_head(connection)
+            connection.sendall(reply)
+
+        servers.append(TlsServer(service.port, service.certificate, service.private_key, serve))
+
+    service.stop()
+    try:
+        yield start
+        for server in servers:
+            server.stop()
+    finally:
+        service.start()
+
+
+def oops(reason):
+    return (MAGIC + f"\nOops there was an error: {reason}\n\n", "", 0)
+
+
+@pytest.mark.parametrize("reply, screen", [
+    (b"HTTP/1.1 200 OK\r\nContent-Ty", oops(CANNOT_CONNECT)),
+    (b"HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\n", oops(CANNOT_CONNECT)),
+    (b"HTTP/1.1 409 Conflict\r\nContent-Type: application/json\r\nX-Note: first,\r\n second\r\n"
+     b"Content-Length: 15\r\n\r\n{\"error\":\"dup\"}", oops("dup")),
+], ids=["cut off in the headers", "error cut off in the headers", "folded header line"])
+def test_how_the_reply_is_framed(tuvo, signed_in, answer, reply, screen):
+    answer(reply)
+    assert run_screen(tuvo, "keys", "list") == screen
+
+
+def test_dates_before_1970_and_before_the_year_1000(tuvo, signed_in, answer):
+    other = "AKOLD000000000000000"
+    body = json.dumps({"keys": [
+        {"key": signed_in.key, "description": "Eve", "created": -86400},
+        {"key": other, "description": "Medieval", "created": -30700000000},
+    ]}).encode()
+    answer(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body))
+    listing = key_table([(signed_in.key, "Eve", True, "1969-12-31"),
+                         (other, "Medieval", False, "0997-02-25")])
+    assert run_screen(tuvo, "keys", "list") == (listing, "", 0)
