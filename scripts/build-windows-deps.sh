@@ -25,7 +25,9 @@ apt_options=()
 # Fetches and unpacks (with Debian's patches) the source package that built a binary package here.
 fetch_source() {
   local source_package=$1 binary_package=$2 version
-  version="$(dpkg-query -W -f='${source:Version}' "$binary_package")"
+  # Of this machine's architecture: a cross build may have installed the package's twin for
+  # another one beside it.
+  version="$(dpkg-query -W -f='${source:Version}' "$binary_package:$(dpkg --print-architecture)")"
   (cd "$deps/src" &&
     apt-get source -qq "${apt_options[@]}" --only-source "$source_package=$version" >/dev/null)
   find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name "$source_package-*" -print -quit

@@ -11,6 +11,7 @@ packages=(
   python3 python3-pytest python3-pexpect libnss-wrapper openssl
   clang-14 libclang-rt-14-dev hyperfine wrk curl time
   unicode-data  # SpecialCasing.txt, for scripts/gen-upper-case-table.py
+  unicode-cldr-core tzdata  # windowsZones.xml and the zones, for scripts/gen-windows-zone-table.py
   man-db groff-base mandoc zsh fish  # the installation test: man page and shell completion
   dpkg-dev lintian  # the Debian package: dependencies from the linked libraries, and its check
   g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine

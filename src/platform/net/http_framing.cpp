@@ -234,12 +234,12 @@ void HttpReplyReader::OnHeaderLine(std::string_view line) {
         return;
     }
     const std::size_t colon = line.find(':');
+    const std::string_view name = line.substr(0, colon);
     // A blank before the colon makes the name no token: such a line is refused, not guessed at.
-    if (colon == std::string_view::npos || !IsToken(line.substr(0, colon))) {
+    if (colon == std::string_view::npos || !IsToken(name)) {
         phase_ = Phase::Failed;
         return;
     }
-    const std::string_view name = line.substr(0, colon);
     inField_ = true;
     field_ = interim_                                        ? Field::Other
              : EqualsIgnoringCase(name, "Content-Length")    ? Field::ContentLength
