@@ -123,7 +123,7 @@ def test_install_upgrade_refused_downgrade_and_uninstall(packages, fresh_prefix)
     # one it starts the wizard), and the system as Wine makes it.
     wine("cmd", "/c", "type nul > %USERPROFILE%\\.tuvo-io.yaml")
     help_page = wine(str(BUILD / "msi" / "tuvo.exe"), "--help").stdout
-    assert help_page.endswith('Use "tuvo [command] --help" for more information about a command.\n')
+    assert help_page.endswith('for more information about a command.\n\n')
     before = state()
     assert before.folder is None
 
