@@ -2,7 +2,7 @@
 #
 #   cmake -D version=1.0.2 -D staged=DIR -D output=FILE.msi -P packaging/windows/msi.cmake
 #
-# STAGED holds the files the package installs (tuvo.exe and LICENSE.txt). The build's `msi` target
+# `staged` holds the files the package installs (tuvo.exe and LICENSE.txt). The build's `msi` target
 # runs it with the project's version; a test may give another one to make a package that upgrades.
 foreach(variable version staged output)
   if(NOT DEFINED ${variable})
