@@ -15,6 +15,7 @@ packages=(
   man-db groff-base mandoc zsh fish  # the installation test: man page and shell completion
   dpkg-dev lintian  # the Debian package: dependencies from the linked libraries, and its check
   g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine
+  wixl msitools  # tuvo.exe's Windows Installer package
 )
 
 sudo_cmd=()

@@ -2,8 +2,8 @@
 # Installs the dependencies, builds, and runs every test: the unit and end-to-end suites in the
 # dev build and again under AddressSanitizer + UndefinedBehaviorSanitizer, tuvo.exe's unit tests
 # and the end-to-end tests that hold for it (against the tuvo.exe of the Windows zip, with the dev
-# build's tuvo-server on the presets' endpoint port) under Wine, then a short bounded run of each
-# fuzz target. Fails when any step fails.
+# build's tuvo-server on the presets' endpoint port) and the installer's round trip under Wine,
+# then a short bounded run of each fuzz target. Fails when any step fails.
 #
 # The fuzz run uses a fixed seed, so it tries the same inputs every time and a commit's verdict
 # does not depend on a lucky draw. Exploring from fresh seeds is the job of longer fuzz.sh runs.
@@ -55,6 +55,10 @@ e2e_start=$SECONDS
 echo "==> windows: end-to-end tests of the zip's tuvo.exe (under Wine)"
 ./scripts/e2e-windows.sh
 echo "==> windows: end-to-end tests done in $((SECONDS - e2e_start)) s"
+installer_start=$SECONDS
+echo "==> windows: installer round trip (under Wine)"
+./scripts/e2e-windows-installer.sh
+echo "==> windows: installer round trip done in $((SECONDS - installer_start)) s"
 echo "==> windows: done in $((SECONDS - windows_start)) s"
 
 echo "==> fuzz: short bounded run of every target"
