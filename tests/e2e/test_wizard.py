@@ -13,7 +13,7 @@ import pexpect
 import pytest
 
 from console import Console, render
-from harness import BANNER, TUVO_BIN, WINDOWS, golden, one_frame
+from harness import BANNER, TUVO_BIN, WINDOWS, WINDOWS_LEGACY_CONSOLE_EXE, golden, one_frame
 
 SIGNUP_SITE = "https://tuvo.io/signup"
 PASSWORD = "long enough pw"
@@ -284,13 +284,26 @@ def test_registration_at_a_console(client, service):
         + new_key_report(config["key"], config["secret"]) + wrote(path)), 0)
 
 
+HOME, END, BACKSPACE = "\x1b[H", "\x1b[F", "\x7f"
+
+
+# The console tuvo.exe meets may refuse virtual-terminal sequences (the legacy console, Windows
+# before 10): its prompts then draw through the Console API, and the screen is the same.
 @pytest.mark.windows
-def test_api_keys_at_a_console(client, service):
+@pytest.mark.parametrize("legacy_console", [
+    False, pytest.param(True, marks=pytest.mark.windows_only)],
+    ids=["terminal", "console without virtual-terminal sequences"])
+def test_api_keys_at_a_console(client, service, legacy_console):
+    if legacy_console:
+        client.program = WINDOWS_LEGACY_CONSOLE_EXE
     account = service.new_account()
     path = client.shown_config_path
+    company = account.company.upper()
+    # The company name is typed with corrections: its first letter last, and a slip taken back.
+    edited = company[1:] + "X" + BACKSPACE + HOME + company[0] + END
 
     screen, status = converse(client, [
-        ("?(y/n)", "n"), (" >> ", "1"), ("Company name: ", account.company.upper()),
+        ("?(y/n)", "n"), (" >> ", "1"), ("Company name: ", edited),
         ("API Key: ", account.key), ("Secret Key: ", account.secret)])
 
     assert (screen, status) == (render(
