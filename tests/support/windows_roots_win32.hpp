@@ -28,17 +28,18 @@ inline bool Change(HCERTSTORE store, std::string_view der, bool add) {
     PCCERT_CONTEXT stored = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0,
                                                        CERT_FIND_EXISTING, certificate, nullptr);
     CertFreeCertificateContext(certificate);
-    return !stored || CertDeleteCertificateFromStore(stored);  // which frees `stored`
+    return stored && CertDeleteCertificateFromStore(stored);  // which frees `stored`
 }
 
 }  // namespace windows_roots
 
-// Adds (or removes) the certificates of a PEM text to the local machine's trusted roots; false
-// when the text holds none or the store refuses one.
+// Adds (or removes) the certificates of a PEM text to the local machine's trusted roots, in the
+// registry store that holds them (under Wine the system store "Root" finds but does not delete);
+// false when the text holds none, one to remove is not there, or the store refuses one.
 inline bool ChangeWindowsRoots(const std::string& pem, bool add) {
     const auto blocks = PemCertificates(pem);
-    HCERTSTORE store =
-        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+    HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0,
+                                     CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
     if (!store) return false;
     bool changed = !blocks.empty();
     for (std::string_view block : blocks) {

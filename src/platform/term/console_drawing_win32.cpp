@@ -29,22 +29,28 @@ WrapAtEdge& wrapAtEdge() {
     return wrap;
 }
 
-// One piece of the editor's output: text up to the next escape sequence, or one sequence with its
-// parameter (0 when it has none) and final character.
+bool IsControl(char byte) {
+    return static_cast<unsigned char>(byte) < 0x20;
+}
+
+// One piece of the editor's output: a run of characters, a run of control characters (line ends),
+// or one escape sequence with its parameter (0 when it has none) and final character.
 struct Piece {
     std::string_view text;
     int parameter = 0;
     char final = 0;
 };
 
-// Cuts the next piece off `bytes`: a control sequence introducer with its parameter bytes and
-// final character, or text up to the next escape. An escape that starts no such sequence, or an
-// unfinished sequence at the end, comes out as a piece with nothing to do.
+// Cuts the next piece off `bytes`. An escape that starts no control sequence, or an unfinished
+// sequence at the end, comes out as a piece with nothing to do.
 Piece NextPiece(std::string_view& bytes) {
     if (bytes.front() != kEscape) {
-        const std::size_t end = std::min(bytes.find(kEscape), bytes.size());
-        Piece piece{.text = bytes.substr(0, end)};
-        bytes.remove_prefix(end);
+        const bool control = IsControl(bytes.front());
+        const auto end = std::find_if(bytes.begin(), bytes.end(), [control](char byte) {
+            return byte == kEscape || IsControl(byte) != control;
+        });
+        Piece piece{.text = bytes.substr(0, static_cast<std::size_t>(end - bytes.begin()))};
+        bytes.remove_prefix(piece.text.size());
         return piece;
     }
     if (bytes.size() < 2 || bytes[1] != '[') {
@@ -81,20 +87,21 @@ bool LeaveWrapAtEdge(HANDLE console) {
     return SamePlace(cursor, screen.dwCursorPosition) || SetConsoleCursorPosition(console, cursor);
 }
 
+// Writes a run of characters or of control characters. A run of characters is written on its own
+// so that a wrap at its end is seen: some consoles (Wine's) wrap only when the next character
+// comes within the same write, others (Windows') at once.
 bool WriteText(HANDLE console, std::string_view text) {
+    const bool characters = !IsControl(text.front());
+    if (!characters && !LeaveWrapAtEdge(console)) return false;
     WrapAtEdge& wrap = wrapAtEdge();
-    const bool printableFirst = static_cast<unsigned char>(text.front()) >= 0x20;
-    if (printableFirst) {
-        wrap.pending = false;  // the next character goes to the next row either way
-    } else if (!LeaveWrapAtEdge(console)) {
-        return false;
-    }
+    wrap.pending = false;
     CONSOLE_SCREEN_BUFFER_INFO screen{};
     if (!WriteConsoleUtf8(console, text) || !GetConsoleScreenBufferInfo(console, &screen)) {
         return false;
     }
-    const bool endsWithLineEnd = text.back() == '\n' || text.back() == '\r';
-    wrap = {console, screen.dwCursorPosition, screen.dwCursorPosition.X == 0 && !endsWithLineEnd};
+    // Characters that leave the cursor at the start of a row ended on the last column.
+    if (characters && screen.dwCursorPosition.X == 0)
+        wrap = {console, screen.dwCursorPosition, true};
     return true;
 }
 
