@@ -100,8 +100,9 @@ bool WriteText(HANDLE console, std::string_view text) {
         return false;
     }
     // Characters that leave the cursor at the start of a row ended on the last column.
-    if (characters && screen.dwCursorPosition.X == 0)
+    if (characters && screen.dwCursorPosition.X == 0) {
         wrap = {console, screen.dwCursorPosition, true};
+    }
     return true;
 }
 
