@@ -21,5 +21,7 @@ exe=$unpacked/tuvo-$version-win64/tuvo.exe
 
 TUVO_WINDOWS_EXE=$exe TUVO_WINE_PREFIX=$prefix \
   TUVO_WINDOWS_EXPLORER=$windows/tests/explorer.exe \
+  TUVO_WINDOWS_LEGACY_CONSOLE_EXE=$windows/tests/tuvo_legacy_console.exe \
+  TUVO_WINDOWS_ROOT_STORE=$windows/tests/root_store.exe \
   TUVO_SERVER_BIN=$dev/server/tuvo-server TUVO_ENDPOINT_SERVER=$endpoint \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e "$@"

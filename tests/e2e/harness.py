@@ -40,6 +40,12 @@ WINE_RUN = str(SOURCE_DIR / "scripts" / "wine-run.sh")
 # The launcher that starts a program as the desktop shell does.
 WINDOWS_EXPLORER = os.path.abspath(
     os.environ.get("TUVO_WINDOWS_EXPLORER", WINDOWS_BUILD_DIR / "tests" / "explorer.exe"))
+# tuvo.exe built to play a console that refuses virtual-terminal sequences.
+WINDOWS_LEGACY_CONSOLE_EXE = os.path.abspath(os.environ.get(
+    "TUVO_WINDOWS_LEGACY_CONSOLE_EXE", WINDOWS_BUILD_DIR / "tests" / "tuvo_legacy_console.exe"))
+# The tool that adds certificates to Windows' trusted roots and removes them again.
+WINDOWS_ROOT_STORE = os.path.abspath(
+    os.environ.get("TUVO_WINDOWS_ROOT_STORE", WINDOWS_BUILD_DIR / "tests" / "root_store.exe"))
 
 # Variables that name a file or a list of directories (":"-separated, as on Linux), handed to
 # tuvo.exe as Wine paths (a list ";"-separated, as on Windows).

@@ -8,19 +8,21 @@ own, and writes every byte it receives after the handshake to its log. Trusting 
 authority shows that the log does catch a request when one is sent.
 """
 
+import contextlib
+import shutil
 import subprocess
 from pathlib import Path
 
 import pytest
 
-from harness import SOURCE_DIR
-from tls_server import TlsServer, read_request_head
+from harness import SOURCE_DIR, WINDOWS_ROOT_STORE, WINE_PREFIX, windows_path, wine
 from signed_in import (  # noqa: F401 (signed_in is a fixture)
     MAGIC,
     key_table,
     run_screen,
     signed_in,
 )
+from tls_server import TlsServer, read_request_head
 
 pytestmark = pytest.mark.windows
 
@@ -103,8 +105,9 @@ def test_the_same_server_trusted_receives_the_request(tuvo, signed_in, impostor)
 
 
 def hashed_directory(root, authority):
-    """A directory holding the authority under its hashed name, as c_rehash makes it."""
-    directory = root / "hashed"
+    """A directory holding the authority under its hashed name, as c_rehash makes it. Its name
+    is outside ASCII (and outside Windows' ANSI code pages)."""
+    directory = root / "hashed \u8a8d\u8a3c\u5c40"
     directory.mkdir()
     name = subprocess.run(["openssl", "x509", "-hash", "-noout", "-in", authority], check=True,
                           capture_output=True, text=True).stdout.strip()
@@ -122,3 +125,43 @@ def test_authorities_from_hashed_directories(tuvo, signed_in, service, tmp_path)
 
     tuvo.env["SSL_CERT_DIR"] = str(tmp_path / "missing")
     assert run_screen(tuvo, "keys", "list") == CANNOT_CONNECT
+
+
+def test_an_authority_bundle_under_a_path_outside_ascii(tuvo, signed_in, tmp_path):
+    bundle = tmp_path / "\u8a8d\u8a3c\u5c40 \u00e9" / "ca.pem"
+    bundle.parent.mkdir()
+    shutil.copy(tuvo.env["SSL_CERT_FILE"], bundle)
+    tuvo.env["SSL_CERT_FILE"] = str(bundle)
+    listing = key_table([(signed_in.key, "First key", True)])
+    assert run_screen(tuvo, "keys", "list") == (listing, "", 0)
+
+
+@contextlib.contextmanager
+def trusted_by_windows(authority):
+    """The authority among Windows' own trusted roots for the duration of the block."""
+    wine(WINE_PREFIX, WINDOWS_ROOT_STORE, "add", windows_path(authority))
+    try:
+        yield
+    finally:
+        wine(WINE_PREFIX, WINDOWS_ROOT_STORE, "remove", windows_path(authority))
+
+
+# On Windows the variables only add authorities to those the system trusts: one left naming a
+# stale bundle, or one of another authority, takes none of them away.
+@pytest.mark.windows_only
+@pytest.mark.parametrize("variables", [
+    {"SSL_CERT_FILE": "missing.pem"},
+    {"SSL_CERT_DIR": "missing"},
+    {"SSL_CERT_FILE": "missing.pem", "SSL_CERT_DIR": "missing"},
+    {"SSL_CERT_FILE": "impostor/ca.pem"},
+], ids=["missing file", "missing directory", "both missing", "another authority's bundle"])
+def test_the_authorities_windows_trusts_stay_trusted(tuvo, signed_in, service, tmp_path,
+                                                      variables):
+    subprocess.run([str(SOURCE_DIR / "scripts" / "make-certs.sh"), str(tmp_path / "impostor")],
+                   check=True, capture_output=True)
+    del tuvo.env["SSL_CERT_FILE"]
+    tuvo.env.update({name: str(tmp_path / value) for name, value in variables.items()})
+    assert run_screen(tuvo, "keys", "list") == CANNOT_CONNECT
+    with trusted_by_windows(service.ca_file):
+        listing = key_table([(signed_in.key, "First key", True)])
+        assert run_screen(tuvo, "keys", "list") == (listing, "", 0)

@@ -13,7 +13,8 @@ import pexpect
 import pytest
 
 from console import Console, render
-from harness import BANNER, TUVO_BIN, WINDOWS, golden, one_frame
+from harness import (BANNER, TUVO_BIN, WINDOWS, WINDOWS_LEGACY_CONSOLE_EXE, golden, one_frame,
+                     windows_path)
 
 SIGNUP_SITE = "https://tuvo.io/signup"
 PASSWORD = "long enough pw"
@@ -300,19 +301,43 @@ def test_registration_at_a_console(client, service):
         + new_key_report(config["key"], config["secret"]) + wrote(path)), 0)
 
 
+HOME, END, BACKSPACE, CTRL_U = "\x1b[H", "\x1b[F", "\x7f", "\x15"
+
+
+# The console tuvo.exe meets may refuse virtual-terminal sequences (the legacy console, Windows
+# before 10): its prompts then draw through the Console API, and the screen is the same.
 @pytest.mark.windows
-def test_api_keys_at_a_console(client, service):
+@pytest.mark.parametrize("legacy_console", [
+    False, pytest.param(True, marks=pytest.mark.windows_only)],
+    ids=["terminal", "console without virtual-terminal sequences"])
+def test_api_keys_at_a_console(client, service, legacy_console, tmp_path):
+    console_screen = tmp_path / "console-screen.txt"
+    if legacy_console:
+        client.program = WINDOWS_LEGACY_CONSOLE_EXE
+        client.env["TUVO_CONSOLE_SCREEN_FILE"] = windows_path(console_screen)
     account = service.new_account()
     path = client.shown_config_path
+    company = account.company.upper()
+    # The company name is typed with corrections: a line that fills the row to its last column,
+    # taken back whole; then the name without its first letter, a slip taken back, and the first
+    # letter put in front.
+    edited = ("x" * (80 - len("Company name: ")) + CTRL_U + company[1:] + "X" + BACKSPACE + HOME
+              + company[0] + END)
 
     screen, status = converse(client, [
-        ("?(y/n)", "n"), (" >> ", "1"), ("Company name: ", account.company.upper()),
+        ("?(y/n)", "n"), (" >> ", "1"), ("Company name: ", edited),
         ("API Key: ", account.key), ("Secret Key: ", account.secret)])
 
-    assert (screen, status) == (render(
+    expected = render(
         start(path) + "n\n" + MENU + "1\n" + INPUT_API_KEYS_INTRO
-        + f"Company name: {account.company.upper()}\nAPI Key: {account.key}\nSecret Key: \n"
-        + ACCESS_CHECKED + wrote(path)), 0)
+        + f"Company name: {company}\nAPI Key: {account.key}\nSecret Key: \n"
+        + ACCESS_CHECKED + wrote(path))
+    assert (screen, status) == (expected, 0)
+    if legacy_console:
+        # The console's own screen buffer, whose height may keep only the last rows.
+        held = console_screen.read_text(encoding="utf-8").rstrip("\n").split("\n")
+        assert len(held) >= 20
+        assert held == expected.rstrip("\n").split("\n")[-len(held):]
     assert config_of(client) == {"company": account.company, "key": account.key,
                                  "secret": account.secret}
 

@@ -11,8 +11,8 @@
 namespace tuvo {
 
 // Whether a server's certificate (with the intermediates it sent, in its store) leads to an
-// authority of `trust`, or of the system's own store when `trust` names neither file nor
-// directory, is valid for server authentication now, and names `host`.
+// authority the system trusts or to one that `trust` adds, is valid for server authentication
+// now, and names `host`.
 bool ServerCertificateTrusted(PCCERT_CONTEXT certificate, const std::string& host,
                               const TrustLocations& trust);
 

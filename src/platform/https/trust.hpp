@@ -6,7 +6,8 @@
 
 namespace tuvo {
 
-// Where the certificates of trusted authorities are found.
+// Where the certificates of trusted authorities are found: on Windows, those trusted besides the
+// system's own store.
 struct TrustLocations {
     std::string file;  // a PEM bundle, read whole; empty for none
     std::string dirs;  // hashed directories, separated as the system separates a list of paths
@@ -19,6 +20,8 @@ extern const char kDirectoryListSeparator;
 // SSL_CERT_FILE and SSL_CERT_DIR mean what they mean to OpenSSL: each replaces its own default.
 // Without SSL_CERT_FILE the default bundle file is used only when the directories hold no hashed
 // entry, because reading the whole bundle costs tens of milliseconds on every run.
+// Windows keeps its trust in a system store, which no variable names: there they only add
+// authorities, and a file or directory that cannot be read adds none.
 TrustLocations SystemTrust();
 
 // SystemTrust with the environment and OpenSSL's defaults passed in (null for an unset variable).

@@ -1,17 +1,20 @@
 #include <cstddef>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "platform/core/wide_text_win32.hpp"
 #include "platform/https/certificate_check_win32.hpp"
+#include "platform/os/environment.hpp"
+#include "platform/os/files.hpp"
 
 namespace tuvo {
 
 const char kDirectoryListSeparator = ';';
 
 namespace {
+
+// A bundle of every public authority is a few hundred kilobytes; this leaves room for far more.
+constexpr std::size_t kMaxPemFileSize = 16 * 1024 * 1024;
 
 // Closes a certificate store or chain engine when it goes.
 struct StoreClose {
@@ -27,16 +30,12 @@ using StoreHandle = std::unique_ptr<void, StoreClose>;
 using EngineHandle = std::unique_ptr<void, EngineFree>;
 using ChainHandle = std::unique_ptr<const CERT_CHAIN_CONTEXT, ChainFree>;
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // Adds the certificates of a PEM file to the store; a file that cannot be read, or a block that
 // is no certificate, adds nothing.
-void AddPemFile(HCERTSTORE store, const std::filesystem::path& path) {
-    const std::string text = ReadWholeFile(path);
-    for (std::string_view block : PemCertificates(text)) {
+void AddPemFile(HCERTSTORE store, const std::string& path) {
+    const std::optional<std::string> text = ReadRegularFile(path, kMaxPemFileSize);
+    if (!text) return;
+    for (std::string_view block : PemCertificates(*text)) {
         const DWORD blockSize = static_cast<DWORD>(block.size());
         DWORD size = 0;
         if (!CryptStringToBinaryA(block.data(), blockSize, CRYPT_STRING_BASE64HEADER, nullptr,
@@ -53,26 +52,28 @@ void AddPemFile(HCERTSTORE store, const std::filesystem::path& path) {
     }
 }
 
-// The authorities of the file and of every hashed entry of the directories, in a store of
-// their own.
-StoreHandle AuthorityStore(const TrustLocations& trust) {
+// The authorities of the file and of every hashed entry of the directories, in a store of their
+// own; nullptr when they name none that could be read.
+StoreHandle AddedAuthorities(const TrustLocations& trust) {
+    if (trust.file.empty() && trust.dirs.empty()) return nullptr;
     StoreHandle store(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
     if (!store) return nullptr;
-    if (!trust.file.empty()) AddPemFile(store.get(), WideFromUtf8(trust.file));
+    if (!trust.file.empty()) AddPemFile(store.get(), trust.file);
     for (std::string_view dir : DirectoryList(trust.dirs)) {
         std::error_code error;
         for (std::filesystem::directory_iterator entry(WideFromUtf8(dir), error), end;
              !error && entry != end; entry.increment(error)) {
             if (IsHashedCertificateName(Utf8FromWide(entry->path().filename().native()))) {
-                AddPemFile(store.get(), entry->path());
+                AddPemFile(store.get(), Utf8FromWide(entry->path().native()));
             }
         }
     }
+    if (CertEnumCertificatesInStore(store.get(), nullptr) == nullptr) return nullptr;
     return store;
 }
 
-// A chain engine whose only roots are the authorities `trust` names. The size given stops before
-// the newest fields: older systems (and Wine) take the exclusive roots only with that size.
+// A chain engine whose only roots are those of `roots`. The size given stops before the newest
+// fields: older systems (and Wine) take the exclusive roots only with that size.
 EngineHandle ExclusiveEngine(HCERTSTORE roots) {
     CERT_CHAIN_ENGINE_CONFIG config{};
     config.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, dwExclusiveFlags);
@@ -116,29 +117,35 @@ bool ChainNamesHost(PCCERT_CHAIN_CONTEXT chain, const std::string& host) {
            status.dwError == 0;
 }
 
-}  // namespace
-
-// The variables name trust as they do on Linux; without them the authorities are the system's
-// own store, which is no file.
-TrustLocations SystemTrust() {
-    const auto nonEmpty = [](const char* name) -> const char* {
-        const char* value = std::getenv(name);
-        return value && *value ? value : nullptr;
-    };
-    return ChooseTrust(nonEmpty("SSL_CERT_FILE"), nonEmpty("SSL_CERT_DIR"), "", "");
+// Whether the certificate passes with the roots of the engine (null: the system's own engine).
+bool TrustedBy(HCERTCHAINENGINE engine, PCCERT_CONTEXT certificate, const std::string& host) {
+    const ChainHandle chain = ServerChain(engine, certificate);
+    return chain && ChainNamesHost(chain.get(), host);
 }
 
+}  // namespace
+
+// The variables are read as UTF-16 from the process's own environment, so a path in any script
+// works; without them the system's store is the only source of authorities.
+TrustLocations SystemTrust() {
+    return {.file = EnvironmentVariable("SSL_CERT_FILE").value_or(""),
+            .dirs = EnvironmentVariable("SSL_CERT_DIR").value_or("")};
+}
+
+// The added authorities cannot stand in for the system's roots, which a chain engine only takes
+// whole (its "restricted" roots are a subset of them, its additional stores trust nothing), so
+// they get an engine of their own: a chain passes when either engine passes it. Theirs goes first,
+// since it needs nothing beyond this machine; the system's engine, unchanged, keeps everything
+// Windows does for its own roots (the ones it fetches on demand, the administrator's policies).
 bool ServerCertificateTrusted(PCCERT_CONTEXT certificate, const std::string& host,
                               const TrustLocations& trust) {
-    StoreHandle roots;
-    EngineHandle engine;  // none: the system's own roots
-    if (!trust.file.empty() || !trust.dirs.empty()) {
-        roots = AuthorityStore(trust);
-        engine = roots ? ExclusiveEngine(roots.get()) : nullptr;
-        if (!engine) return false;
+    if (const StoreHandle added = AddedAuthorities(trust)) {
+        const EngineHandle engine = ExclusiveEngine(added.get());
+        if (engine && TrustedBy(static_cast<HCERTCHAINENGINE>(engine.get()), certificate, host)) {
+            return true;
+        }
     }
-    const ChainHandle chain = ServerChain(static_cast<HCERTCHAINENGINE>(engine.get()), certificate);
-    return chain && ChainNamesHost(chain.get(), host);
+    return TrustedBy(nullptr, certificate, host);
 }
 
 }  // namespace tuvo

@@ -9,7 +9,8 @@ namespace tuvo {
 // leaving, destruction (so also errors and exceptions), and the signals that end the process
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE), whose handlers restore the mode and then let the
 // signal take the course it had before. Signals that were ignored stay ignored.
-// A Windows console gets the same: raw key input, escape sequences followed on output, and the
+// A Windows console gets the same: raw key input, escape sequences followed on output where the
+// console takes them (WriteAll carries them out through the Console API where it does not), and the
 // modes put back also on the control events that end the process (Ctrl+Break, closing); a Ctrl+C
 // event ends the prompt as the Ctrl+C key does.
 // One terminal is in raw mode at a time.

@@ -1,6 +1,8 @@
 #include <io.h>
 
+#include "platform/core/seam.hpp"
 #include "platform/core/wide_text_win32.hpp"
+#include "platform/term/console_mode_win32.hpp"
 #include "platform/term/raw_mode.hpp"
 
 namespace tuvo {
@@ -8,8 +10,11 @@ namespace {
 
 // Keys are read one by one, unechoed, and Ctrl+C is a key like any other.
 constexpr DWORD kCookedInput = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
-// The line editor draws with escape sequences, which a console follows in virtual-terminal mode.
-constexpr DWORD kEditorOutput = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+// The line editor's rows wrap at the right edge, and it draws with escape sequences, which a
+// console follows in virtual-terminal mode. A console that refuses that mode (the legacy console,
+// Windows before 10) has the sequences carried out through the Console API instead (see
+// DrawOnConsole).
+constexpr DWORD kEditorOutput = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
 
 // Read by the control handler, which runs on a thread of its own: plain data set before the
 // handler is installed.
@@ -49,7 +54,23 @@ BOOL WINAPI OnControlEvent(DWORD event) {
     return FALSE;
 }
 
+class SystemConsoleModes final : public ConsoleModes {
+  public:
+    bool Set(HANDLE console, DWORD mode) override { return SetConsoleMode(console, mode); }
+};
+
+bool SetEditorOutput(HANDLE output, DWORD mode) {
+    ConsoleModes& modes = consoleModes();
+    return modes.Set(output, mode | kEditorOutput | ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+           modes.Set(output, (mode | kEditorOutput) & ~ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
 }  // namespace
+
+ConsoleModes& consoleModes() {
+    static SystemConsoleModes real;
+    return Current<ConsoleModes>(real);
+}
 
 bool RawMode::Enter(int fd, std::string& error) {
     if (active_) return true;
@@ -68,8 +89,8 @@ bool RawMode::Enter(int fd, std::string& error) {
     savedOutput = outputIsConsole ? output : INVALID_HANDLE_VALUE;
     savedOutputMode = outputMode;
     SetConsoleCtrlHandler(OnControlEvent, TRUE);
-    if (!SetConsoleMode(input, inputMode & ~kCookedInput) ||
-        (outputIsConsole && !SetConsoleMode(output, outputMode | kEditorOutput))) {
+    if (!consoleModes().Set(input, inputMode & ~kCookedInput) ||
+        (outputIsConsole && !SetEditorOutput(output, outputMode))) {
         error = SystemMessage(GetLastError());
         RestoreModes();
         SetConsoleCtrlHandler(OnControlEvent, FALSE);

@@ -9,6 +9,7 @@
 
 #include "platform/core/utf8.hpp"
 #include "platform/core/wide_text_win32.hpp"
+#include "platform/term/console_drawing_win32.hpp"
 #include "platform/term/terminal_io.hpp"
 
 namespace tuvo {
@@ -128,7 +129,10 @@ ReadResult ReadSome(int fd, char* buffer, std::size_t size) {
 int WriteAll(int fd, std::string_view bytes) {
     const HANDLE handle = HandleOf(fd);
     if (DWORD mode = 0; GetConsoleMode(handle, &mode)) {
-        return WriteConsoleUtf8(handle, bytes) ? 0 : static_cast<int>(GetLastError());
+        const bool written = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0
+                                 ? WriteConsoleUtf8(handle, bytes)
+                                 : DrawOnConsole(handle, bytes);
+        return written ? 0 : static_cast<int>(GetLastError());
     }
     while (!bytes.empty()) {
         DWORD written = 0;
