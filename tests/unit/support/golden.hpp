@@ -21,7 +21,7 @@ inline std::string Golden(const std::string& name,
     const std::filesystem::path directory =
         fromEnvironment != nullptr
             ? std::filesystem::path(fromEnvironment)
-            : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "golden";
+            : std::filesystem::path(TUVO_TESTS_DIRECTORY) / "golden";
     std::ifstream file(directory / name, std::ios::binary);
     if (!file) ADD_FAILURE() << "no golden file " << (directory / name);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -92,14 +92,14 @@ TEST(ConfigWrite, ReplacesAnExistingLooserFileWithOneForItsOwnerAlone) {
     EXPECT_EQ(EntryNames(dir.Path()), std::set<std::string>{".tuvo-io.yaml"});
 }
 
-// The expected files live in the test data directory: TUVO_TEST_DATA, else the one beside the
-// unit test sources.
+// The expected files live in the test data directory: TUVO_TEST_DATA, else the one of the unit
+// tests' sources.
 std::string ExpectedConfigFile(const std::string& name) {
     const char* fromEnvironment = std::getenv("TUVO_TEST_DATA");
     const std::filesystem::path data =
         fromEnvironment != nullptr
             ? std::filesystem::path(fromEnvironment)
-            : std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+            : std::filesystem::path(TUVO_TESTS_DIRECTORY) / "unit" / "data";
     return testing::ReadText((data / "config" / name).string());
 }
 
