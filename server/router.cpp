@@ -1,5 +1,7 @@
 #include "router.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace tuvo::server {
@@ -40,6 +42,33 @@ std::string Printable(std::string_view text) {
         if (byte < 0x20 || byte >= 0x7f) c = '?';
     }
     return printable;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// A path that matches no route may still carry a reset token or a verification code, sent to
+// a path a little off (a doubled slash, an escaped letter, another case): whatever follows a
+// segment that reads as one of these words is left out of the log.
+std::string WithoutSecrets(std::string_view path) {
+    constexpr std::string_view kSecretsFollow[] = {"reset", "signup_code"};
+    const auto isSecretMarker = [&](std::string_view segment) {
+        std::string decoded;
+        const std::string_view word = PercentDecode(segment, decoded) ? decoded : segment;
+        return std::any_of(
+            std::begin(kSecretsFollow), std::end(kSecretsFollow),
+            [&](std::string_view marker) { return EqualsIgnoringCase(word, marker); });
+    };
+    for (std::size_t start = 0, slash; (slash = path.find('/', start)) != std::string_view::npos;
+         start = slash + 1) {
+        if (slash + 1 < path.size() && isSecretMarker(path.substr(start, slash - start))) {
+            return std::string(path.substr(0, slash + 1)) + "{redacted}";
+        }
+    }
+    return std::string(path);
 }
 
 }  // namespace
@@ -139,7 +168,7 @@ std::string Router::LoggablePath(std::string_view target) const {
             }
         }
     }
-    return Printable(PathOf(target));
+    return Printable(WithoutSecrets(PathOf(target)));
 }
 
 }  // namespace tuvo::server

@@ -239,7 +239,10 @@ def test_the_log_has_one_line_per_request_and_no_secrets(service):
     # Paths a little off the secret routes are refused, and logged without their secret part.
     near_misses = [("POST", f"/account/reset/{token}/", 404),
                    ("GET", f"/account/signup_code/{code}/x", 404),
-                   ("GET", f"/account/reset/{token}", 405)]
+                   ("GET", f"/account/reset/{token}", 405),
+                   ("POST", f"//account/reset/{token}", 404),
+                   ("POST", f"/account/%72eset/{token}", 404),
+                   ("GET", f"//account/signup_code/{code}", 404)]
     for method, path, status in near_misses:
         assert service.request(method, path)[0] == status, path
 

@@ -131,6 +131,13 @@ TEST_F(RouterTest, LogsNoSecretOfThePathOrQuery) {
         {"/v1/account/reset/T0KEN/", "/v1/account/reset/{token}"},
         {"/v1/account/signup_code/C0DE/x", "/v1/account/signup_code/{code}"},
         {"/v1/acme/keys/AK1", "/v1/acme/keys/AK1"},
+        // Off the routes, a secret is still left out after the word that announces it.
+        {"/v1//account/reset/T0KEN", "/v1//account/reset/{redacted}"},
+        {"/v1/account/%72eset/T0KEN", "/v1/account/%72eset/{redacted}"},
+        {"/v1/account/RESET/T0KEN?x=1", "/v1/account/RESET/{redacted}"},
+        {"/v2/account/signup_code/C0DE", "/v2/account/signup_code/{redacted}"},
+        {"/v1//account/signup_code/C0DE/x", "/v1//account/signup_code/{redacted}"},
+        {"/v1/acme/projects/reset", "/v1/acme/projects/reset"},
         // One line of printable text whatever the client sent.
         {"/v1/acme/ping\x1b[2J\r\nGET /forged", "/v1/acme/ping?[2J??GET /forged"},
         {"/v1/caf\xC3\xA9/ping",
