@@ -9,9 +9,10 @@ namespace tuvo::server {
 namespace {
 
 // Columns read by ReadAccount, in its order; every account query selects them first.
-#define ACCOUNT_COLUMNS "c.id, c.name, c.email, c.user_name, c.plan, c.trial_ends, c.signed_up"
+#define ACCOUNT_COLUMNS \
+    "c.id, c.name, c.email, c.user_name, c.plan, c.trial_ends, c.signed_up, c.password_generation"
 
-constexpr int kAccountColumnCount = 7;
+constexpr int kAccountColumnCount = 8;
 
 Account ReadAccount(const Rows& rows) {
     Account account;
@@ -22,6 +23,7 @@ Account ReadAccount(const Rows& rows) {
     account.plan = FindPlan(rows.Text(4));
     account.trial_ends = rows.Int(5);
     account.signed_up = rows.Int(6);
+    account.password_generation = rows.Int(7);
     if (!account.plan)
         throw std::runtime_error("account " + account.company + " has an unknown plan");
     return account;
@@ -77,7 +79,10 @@ bool SetTrialEnd(Connection& db, std::string_view company, std::int64_t at) {
 }
 
 void SetPasswordHash(Connection& db, std::int64_t account_id, std::string_view hash) {
-    db.Execute("UPDATE companies SET password_hash = ? WHERE id = ?", hash, account_id);
+    db.Execute(
+        "UPDATE companies SET password_hash = ?, password_generation = password_generation + 1 "
+        "WHERE id = ?",
+        hash, account_id);
 }
 
 }  // namespace tuvo::server

@@ -19,6 +19,7 @@ struct Account {
     const Plan* plan = nullptr;
     std::int64_t trial_ends = 0;
     std::int64_t signed_up = 0;
+    std::int64_t password_generation = 0;  // how many times the password was set anew
 };
 
 struct LoginRecord {
@@ -41,6 +42,7 @@ std::optional<KeyOwner> FindKeyOwner(Connection& db, std::string_view public_key
 // one is returned.
 std::int64_t InsertAccount(Connection& db, const Account& account, std::string_view password_hash);
 bool SetTrialEnd(Connection& db, std::string_view company, std::int64_t at);
+// Sets a new password, which ends every token issued under the old one.
 void SetPasswordHash(Connection& db, std::int64_t account_id, std::string_view hash);
 
 }  // namespace tuvo::server

@@ -42,16 +42,18 @@ Account AuthenticateSigned(Connection& db, const Credentials& credentials, std::
 
 Account AuthenticateToken(Connection& db, const TokenIssuer& tokens, const std::string& token,
                           std::string_view company, std::int64_t now) {
-    switch (tokens.Verify(token, company, now)) {
+    auto account = FindAccount(db, company);
+    if (!account) Refuse("invalid_token");
+    switch (tokens.Verify(token, company, now, account->password_generation)) {
         case TokenCheck::kExpired:
             Refuse("token_expired");
+        case TokenCheck::kRevoked:
+            Refuse("token_revoked");
         case TokenCheck::kInvalid:
             Refuse("invalid_token");
         case TokenCheck::kValid:
             break;
     }
-    auto account = FindAccount(db, company);
-    if (!account) Refuse("invalid_token");
     return std::move(*account);
 }
 

@@ -55,7 +55,9 @@ json HandleLogin(const Call& call) {
         throw ApiError(401, "Wrong company, e-mail or password");
     }
     const std::string& company = record->account.company;
-    return {{"jwt", call.service.tokens.Issue(company, call.now)}, {"company", company}};
+    return {
+        {"jwt", call.service.tokens.Issue(company, call.now, record->account.password_generation)},
+        {"company", company}};
 }
 
 json HandleResetRequest(const Call& call) {

@@ -75,6 +75,10 @@ constexpr const char* kMigrations[] = {
         PRIMARY KEY (company_id, day)
     ) WITHOUT ROWID;
     )sql",
+    // Tokens name the password generation they were issued under, so a reset ends every session.
+    R"sql(
+    ALTER TABLE companies ADD COLUMN password_generation INTEGER NOT NULL DEFAULT 0;
+    )sql",
 };
 
 constexpr int kCurrentVersion = static_cast<int>(std::size(kMigrations));

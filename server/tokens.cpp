@@ -12,6 +12,8 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view kSecretName = "token_signing";
+// The private claim that names the password generation a token was issued under.
+constexpr const char* kGenerationClaim = "pwg";
 
 // The three dot-separated parts of a compact JWT; false when there are not exactly three.
 bool SplitToken(std::string_view token, std::string_view parts[3]) {
@@ -44,15 +46,17 @@ TokenIssuer TokenIssuer::FromDatabase(Connection& connection) {
     return TokenIssuer(std::move(secret));
 }
 
-std::string TokenIssuer::Issue(std::string_view company, std::int64_t now) const {
+std::string TokenIssuer::Issue(std::string_view company, std::int64_t now,
+                               std::int64_t password_generation) const {
     static const std::string header = Base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})");
-    const json claims = {{"sub", company}, {"iat", now}, {"exp", now + kTokenLifetimeSeconds}};
+    json claims = {{"sub", company}, {"iat", now}, {"exp", now + kTokenLifetimeSeconds}};
+    if (password_generation != 0) claims[kGenerationClaim] = password_generation;
     const std::string signed_part = header + "." + Base64UrlEncode(claims.dump());
     return signed_part + "." + Base64UrlEncode(HmacSha256(signed_part, secret_));
 }
 
-TokenCheck TokenIssuer::Verify(std::string_view token, std::string_view company,
-                               std::int64_t now) const {
+TokenCheck TokenIssuer::Verify(std::string_view token, std::string_view company, std::int64_t now,
+                               std::int64_t password_generation) const {
     std::string_view parts[3];
     if (!SplitToken(token, parts)) return TokenCheck::kInvalid;
     const std::string_view signed_part = token.substr(0, parts[0].size() + 1 + parts[1].size());
@@ -64,11 +68,15 @@ TokenCheck TokenIssuer::Verify(std::string_view token, std::string_view company,
     const json claims = DecodeJsonPart(parts[1]);
     if (!header.is_object() || !(header.contains("alg") && header["alg"] == "HS256") ||
         !claims.is_object() || !claims.contains("sub") || !claims["sub"].is_string() ||
-        !claims.contains("exp") || !claims["exp"].is_number_integer()) {
+        !claims.contains("exp") || !claims["exp"].is_number_integer() ||
+        (claims.contains(kGenerationClaim) && !claims[kGenerationClaim].is_number_integer())) {
         return TokenCheck::kInvalid;
     }
     if (claims["sub"].get<std::string>() != company) return TokenCheck::kInvalid;
     if (claims["exp"].get<std::int64_t>() <= now) return TokenCheck::kExpired;
+    if (claims.value(kGenerationClaim, std::int64_t{0}) != password_generation) {
+        return TokenCheck::kRevoked;
+    }
     return TokenCheck::kValid;
 }
 

@@ -100,6 +100,7 @@ def test_password_reset_mails_a_one_time_link(service):
     assert service.request("POST", "/account/reset", body={"user": "nobody-here"}) == (
         404, {"error": "No account with that company name or e-mail address"})
 
+    session = login(service, acme.company, service.password)
     assert service.request("POST", "/account/reset", body={"user": email}) == (200, {})
     mail = next(m for m in reversed(service.mails()) if f"<{email}>" in m)
     assert "Subject: Reset your Tuvo IO password" in mail
@@ -109,9 +110,14 @@ def test_password_reset_mails_a_one_time_link(service):
         400, {"error": "Passwords need at least 8 characters"})
     assert service.request("POST", f"/account/reset/{token}",
                            body={"password": "a new password"}) == (200, {})
-    assert login(service, acme.company, "a new password")
+    new_session = login(service, acme.company, "a new password")
     assert service.request("POST", "/account/login", body={
         "login": acme.company, "password": service.password})[0] == 401
+    # The new password ends the session of the old one, however soon after it was opened.
+    ping = f"/{acme.company}/ping"
+    assert service.request("GET", ping, {"x-tuvo-token": session}) == (
+        401, {"error": "token_revoked"})
+    assert service.request("GET", ping, {"x-tuvo-token": new_session})[0] == 200
     assert service.request("POST", f"/account/reset/{token}", body={"password": "another one"}) == (
         400, {"error": "This reset link is unknown, used or expired"})
 

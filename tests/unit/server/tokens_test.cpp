@@ -49,6 +49,8 @@ const char* Name(TokenCheck check) {
             return "invalid";
         case TokenCheck::kExpired:
             return "expired";
+        case TokenCheck::kRevoked:
+            return "revoked";
     }
     return "?";
 }
@@ -90,6 +92,27 @@ TEST(TokenIssuer, AcceptsItsTokensForTheirCompanyUntilTheHourIsOver) {
         EXPECT_EQ(expected, Name(issuer.Verify(token, company, now)))
             << token << " for " << company << " at " << now;
     }
+}
+
+// A password set anew ends the tokens issued under the old one, even within the same second.
+TEST(TokenIssuer, RefusesTokensOfAnEarlierPasswordGeneration) {
+    const TokenIssuer issuer("service-secret");
+    const std::string first = issuer.Issue("acme", kIssued);
+    const std::string second = issuer.Issue("acme", kIssued, 1);
+    const struct {
+        const std::string& token;
+        std::int64_t generation;
+        const char* expected;
+    } cases[] = {
+        {first, 0, "valid"},    {first, 1, "revoked"},  {second, 1, "valid"},
+        {second, 2, "revoked"}, {second, 0, "revoked"},
+    };
+    for (const auto& [token, generation, expected] : cases) {
+        EXPECT_STREQ(expected, Name(issuer.Verify(token, "acme", kIssued, generation)))
+            << token << " under generation " << generation;
+    }
+    // The independent token names no generation: the first.
+    EXPECT_STREQ("valid", Name(issuer.Verify(kIndependentToken, "acme", kIssued, 0)));
 }
 
 TEST(TokenIssuer, RefusesForgedTamperedAndMalformedTokens) {
