@@ -149,8 +149,8 @@ json ApiServer::Dispatch(const httplib::Request& request) {
                                match.params.Get("company"), now);
         context_.usage.Admit(*db, *account, now);
     }
-    return route.handler(
-        Call{context_, *db, match.params, body, account ? &*account : nullptr, now});
+    return route.handler(Call{context_, *db, match.params, body, account ? &*account : nullptr, now,
+                              request.remote_addr});
 }
 
 namespace {

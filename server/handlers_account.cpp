@@ -5,6 +5,7 @@
 #include "handlers.hpp"
 #include "invitations.hpp"
 #include "mails.hpp"
+#include "names.hpp"
 #include "projects.hpp"
 
 namespace tuvo::server {
@@ -50,10 +51,17 @@ json HandleLogin(const Call& call) {
     const std::string& password = call.Text("password");
     const PasswordHasher& passwords = call.service.passwords;
     const auto record = FindLogin(call.db, login);
+    // Failures count against the account, or against the name typed when there is none.
+    const std::string guarded = record ? record->account.company : AsciiLower(login);
+    LoginGuard& guard = call.service.logins;
+    guard.Admit(guarded, call.peer, call.now);
+    const HashingGate::Slot slot(call.service.hashing);
     if (!record) passwords.VerifyNothing(password);
     if (!record || !passwords.Verify(password, record->password_hash)) {
+        guard.Failed(guarded, call.peer, call.now);
         throw ApiError(401, "Wrong company, e-mail or password");
     }
+    guard.Succeeded(guarded);
     const std::string& company = record->account.company;
     return {
         {"jwt", call.service.tokens.Issue(company, call.now, record->account.password_generation)},
@@ -73,7 +81,10 @@ json HandleResetRequest(const Call& call) {
 json HandleResetComplete(const Call& call) {
     const std::string& password = call.Text("password");
     if (!IsAcceptablePassword(password)) throw ApiError(400, std::string(kPasswordRule));
-    const std::string hash = call.service.passwords.Hash(password);
+    const std::string hash = [&] {
+        const HashingGate::Slot slot(call.service.hashing);
+        return call.service.passwords.Hash(password);
+    }();
     WriteTransaction transaction(call.db);
     const auto account_id = ConsumeResetToken(call.db, call.params.Get("token"), call.now);
     if (!account_id) throw ApiError(400, "This reset link is unknown, used or expired");

@@ -114,9 +114,13 @@ int RunServe(const Flags& flags) {
     SignalStopper::BlockSignals();
 
     Database database(flags.Required("db"));
-    ServiceContext context{database, TokenIssuer::FromDatabase(*database.Connect()),
-                           PasswordHasher(Pbkdf2Iterations(flags)), Outbox(outbox),
-                           UsageMeter(database)};
+    ServiceContext context{database,
+                           TokenIssuer::FromDatabase(*database.Connect()),
+                           PasswordHasher(Pbkdf2Iterations(flags)),
+                           Outbox(outbox),
+                           UsageMeter(database),
+                           {},
+                           {}};
     ApiServer api(context);
     RequestProcessor processor;
     processor.set_keep_alive_max_count(FrontLimits{}.keep_alive_requests);

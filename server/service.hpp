@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <string_view>
 
 #include "accounts.hpp"
+#include "hashing_gate.hpp"
+#include "login_guard.hpp"
 #include "outbox.hpp"
 #include "passwords.hpp"
 #include "router.hpp"
@@ -21,6 +24,8 @@ struct ServiceContext {
     PasswordHasher passwords;
     Outbox outbox;
     UsageMeter usage;
+    LoginGuard logins;
+    HashingGate hashing;
 };
 
 // One request as a handler sees it.
@@ -31,6 +36,7 @@ struct Call {
     const nlohmann::json& body;  // the request's JSON object; {} for an empty body
     const Account* account;      // the authenticated caller, on account routes
     std::int64_t now;
+    std::string_view peer;  // the client's IP address
 
     const Account& Caller() const { return *account; }
     // A required text member of the body; 400 when it is missing or not a text.

@@ -94,6 +94,20 @@ def test_login_by_company_or_email(service):
                                body={"login": typed, "password": password}) == refused
 
 
+def test_password_guessing_is_refused_after_ten_failures(service):
+    """Even the right password is refused then, before any hashing; other accounts are not."""
+    acme, globex = service.new_account(), service.new_account()
+    wrong = (401, {"error": "Wrong company, e-mail or password"})
+    for _ in range(10):
+        assert service.request("POST", "/account/login", body={
+            "login": acme.company, "password": "a guess"}) == wrong
+    throttled = (429, {"error": "Too many failed logins; try again later"})
+    for password in ("a guess", service.password):
+        assert service.request("POST", "/account/login", body={
+            "login": f"{acme.company}@example.test", "password": password}) == throttled
+    assert login(service, globex.company)
+
+
 def test_password_reset_mails_a_one_time_link(service):
     acme = service.new_account()
     email = f"{acme.company}@example.test"

@@ -63,14 +63,18 @@ class ScratchService : public ScratchDatabase {
     nlohmann::json Run(server::Handler handler, const server::Account& account,
                        const server::RouteParams& params, std::int64_t now) {
         auto db = Get().Connect();
-        return handler(
-            server::Call{context_, *db, params, nlohmann::json::object(), &account, now});
+        return handler(server::Call{context_, *db, params, nlohmann::json::object(), &account, now,
+                                    "127.0.0.1"});
     }
 
   private:
-    server::ServiceContext context_{Get(), server::TokenIssuer("service-secret"),
-                                    server::PasswordHasher(1), server::Outbox(std::nullopt),
-                                    server::UsageMeter(Get())};
+    server::ServiceContext context_{Get(),
+                                    server::TokenIssuer("service-secret"),
+                                    server::PasswordHasher(1),
+                                    server::Outbox(std::nullopt),
+                                    server::UsageMeter(Get()),
+                                    {},
+                                    {}};
 };
 
 }  // namespace tuvo::testing
