@@ -40,7 +40,9 @@ int DaysInMonth(std::int64_t year, int month) {
 
 CalendarTime CalendarFromEpoch(std::int64_t epochSeconds) {
     const std::int64_t days = FloorDivide(epochSeconds, kSecondsPerDay);
-    const std::int64_t secondOfDay = epochSeconds - days * kSecondsPerDay;
+    // Taken from the remainder: days * kSecondsPerDay overflows for the earliest moments.
+    const std::int64_t remainder = epochSeconds % kSecondsPerDay;
+    const std::int64_t secondOfDay = remainder < 0 ? remainder + kSecondsPerDay : remainder;
 
     const std::int64_t fromYear0 = days + kDaysFromYear0ToEpoch;
     const std::int64_t era = FloorDivide(fromYear0, kDaysPerEra);

@@ -15,8 +15,8 @@ struct LocalOffset {
     std::string zone;
 };
 
-// The local zone's offset at a moment, from the system (TZ where it is set); nullopt where the
-// system cannot tell.
+// The local zone's offset at a moment within 2^60 seconds of the epoch, from the system (TZ where
+// it is set); nullopt where the system cannot tell.
 std::optional<LocalOffset> LocalOffsetAt(std::int64_t epochSeconds);
 
 struct LocalTime {

@@ -32,8 +32,8 @@ struct ZoneReading {
     bool daylight = false;
 };
 
-// The offset in force at a moment under the rules of its year (a daylight period may span the
-// new year, as in the southern hemisphere).
+// The offset in force at a moment (within 2^60 seconds of the epoch) under the rules of its year
+// (a daylight period may span the new year, as in the southern hemisphere).
 ZoneReading ReadZoneRules(const YearZoneRules& rules, std::int64_t epochSeconds);
 
 // A zone's abbreviations for standard and daylight saving time by the name under which Windows
