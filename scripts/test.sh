@@ -2,8 +2,9 @@
 # Installs the dependencies, builds, and runs every test: the unit and end-to-end suites in the
 # dev build and again under AddressSanitizer + UndefinedBehaviorSanitizer, tuvo.exe's unit tests
 # and the end-to-end tests that hold for it (against the tuvo.exe of the Windows zip, with the dev
-# build's tuvo-server on the presets' endpoint port) under Wine, then a short bounded run of each
-# fuzz target. Fails when any step fails.
+# build's tuvo-server on the presets' endpoint port) under Wine, the arm64 build's unit tests and
+# a short end-to-end run of its tuvo (against the dev build's tuvo-server) under qemu-user, then a
+# short bounded run of each fuzz target. Fails when any step fails.
 #
 # The fuzz run uses a fixed seed, so it tries the same inputs every time and a commit's verdict
 # does not depend on a lucky draw. Exploring from fresh seeds is the job of longer fuzz.sh runs.
@@ -56,6 +57,16 @@ echo "==> windows: end-to-end tests of the zip's tuvo.exe (under Wine)"
 ./scripts/e2e-windows.sh
 echo "==> windows: end-to-end tests done in $((SECONDS - e2e_start)) s"
 echo "==> windows: done in $((SECONDS - windows_start)) s"
+
+arm64_start=$SECONDS
+echo "==> linux-arm64: build"
+cmake --preset linux-arm64 >/dev/null
+cmake --build --preset linux-arm64
+echo "==> linux-arm64: test (under qemu-user)"
+ctest --preset linux-arm64
+echo "==> linux-arm64: end-to-end run of tuvo (under qemu-user)"
+./scripts/e2e-arm64.sh
+echo "==> linux-arm64: done in $((SECONDS - arm64_start)) s"
 
 echo "==> fuzz: short bounded run of every target"
 cmake --preset fuzz >/dev/null

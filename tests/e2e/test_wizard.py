@@ -167,6 +167,7 @@ def test_registration_retries_a_wrong_code_and_a_taken_name_then_writes_a_workin
                                                           "CLI generated key"]
 
 
+@pytest.mark.arm64
 @pytest.mark.windows
 def test_api_keys_are_checked_and_the_company_is_stored_in_lower_case(client, service):
     account = service.new_account()
@@ -284,6 +285,7 @@ def test_registration_at_a_console(client, service):
         + new_key_report(config["key"], config["secret"]) + wrote(path)), 0)
 
 
+@pytest.mark.arm64
 @pytest.mark.windows
 def test_api_keys_at_a_console(client, service):
     account = service.new_account()
