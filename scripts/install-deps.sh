@@ -16,9 +16,9 @@ packages=(
   dpkg-dev lintian  # the Debian package: dependencies from the linked libraries, and its check
   g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine
   # tuvo for Linux on arm64: the cross compiler, Debian's arm64 libraries beside the host's
-  # (multiarch), and qemu-user to run the tests
-  g++-aarch64-linux-gnu qemu-user libssl-dev:arm64 libutf8proc-dev:arm64 libsqlite3-dev:arm64
-  libcpp-httplib-dev:arm64 libnss-wrapper:arm64
+  # (multiarch), and qemu-user with the C++ runtime to run the arm64 tests
+  g++-aarch64-linux-gnu libssl-dev:arm64 libutf8proc-dev:arm64 libsqlite3-dev:arm64
+  libcpp-httplib-dev:arm64 libnss-wrapper:arm64 qemu-user libstdc++6:arm64
 )
 
 sudo_cmd=()
