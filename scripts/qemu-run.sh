@@ -11,7 +11,7 @@
 # itself gets none, so neither loader meets a library of the other architecture.
 set -eu
 if [ -n "${LD_PRELOAD:-}" ]; then
-  preload=$(printf '%s' "$LD_PRELOAD" | sed "s|/$(uname -m)-linux-gnu/|/aarch64-linux-gnu/|g")
+  preload=$(printf '%s' "$LD_PRELOAD" | sed "s|/$(gcc -print-multiarch)/|/aarch64-linux-gnu/|g")
   exec env -u LD_PRELOAD qemu-aarch64 -L / -E "LD_PRELOAD=$preload" "$@"
 fi
 exec qemu-aarch64 -L / "$@"

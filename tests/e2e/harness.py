@@ -22,6 +22,7 @@ import re
 import shlex
 import shutil
 import subprocess
+import sysconfig
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -78,7 +79,9 @@ SANITIZER_DEFAULTS = {"ASAN_OPTIONS": "verify_asan_link_order=0"}
 
 
 def _nss_wrapper_library():
-    for pattern in ("/usr/lib/*/libnss_wrapper.so", "/usr/lib/libnss_wrapper.so"):
+    """The host's build of nss_wrapper: multiarch may hold other architectures' beside it."""
+    multiarch = sysconfig.get_config_var("MULTIARCH") or "*"
+    for pattern in (f"/usr/lib/{multiarch}/libnss_wrapper.so", "/usr/lib/libnss_wrapper.so"):
         found = sorted(glob.glob(pattern))
         if found:
             return found[0]
