@@ -24,7 +24,8 @@ apt_options=()
 
 fetch_source() {
   local source_package=$1 binary_package=$2 version
-  version="$(dpkg-query -W -f='${source:Version}' "$binary_package")"
+  # The host's package: multiarch may have installed the same one for other architectures.
+  version="$(dpkg-query -W -f='${source:Version}' "$binary_package:$(dpkg --print-architecture)")"
   (cd "$deps/src" &&
     apt-get source -qq "${apt_options[@]}" --only-source "$source_package=$version" >/dev/null)
   find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name "$source_package-*" -print -quit
