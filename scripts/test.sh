@@ -32,8 +32,8 @@ same_output_as_linux() {
   echo "tuvo:x:$(id -u):$(id -g)::$scratch:/bin/sh" >"$scratch/passwd"
   echo "tuvo:x:$(id -g):" >"$scratch/group"
   for args in "--help" "nosuch"; do
-    LD_PRELOAD="/usr/lib/$(gcc -print-multiarch)/libnss_wrapper.so" NSS_WRAPPER_PASSWD="$scratch/passwd" \
-      NSS_WRAPPER_GROUP="$scratch/group" HOME="$scratch" \
+    LD_PRELOAD="/usr/lib/$(gcc -print-multiarch)/libnss_wrapper.so" \
+      NSS_WRAPPER_PASSWD="$scratch/passwd" NSS_WRAPPER_GROUP="$scratch/group" HOME="$scratch" \
       build/dev/tuvo $args >"$scratch/linux" 2>&1 && status=0 || status=$?
     echo "exit $status" >>"$scratch/linux"
     ./scripts/wine-run.sh build/windows/wine build/windows/tuvo.exe $args >"$scratch/windows" 2>&1 \
