@@ -1,6 +1,20 @@
 # What the build takes from a POSIX system: the libraries from Debian's packages, linked statically
 # where TUVO_STATIC_DEPS says so.
 
+# A cross build for Linux on arm64 (cmake/aarch64-linux-gnu.cmake) takes yaml-cpp and GoogleTest,
+# whose Debian development packages install for one architecture at a time, from a prefix of the
+# build tree that scripts/build-arm64-deps.sh cross-compiles the first time; the other libraries
+# are Debian's arm64 packages.
+if(CMAKE_CROSSCOMPILING)
+  set(TUVO_ARM64_DEPS ${PROJECT_SOURCE_DIR}/build/arm64-deps CACHE PATH
+      "Where scripts/build-arm64-deps.sh puts the cross-built libraries")
+  if(NOT EXISTS ${TUVO_ARM64_DEPS}/prefix/.complete)
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-arm64-deps.sh ${TUVO_ARM64_DEPS}
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  list(PREPEND CMAKE_PREFIX_PATH ${TUVO_ARM64_DEPS}/prefix)
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)

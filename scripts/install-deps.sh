@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing tuvo needs, and makes the
-# archive's source packages reachable for the Windows build (scripts/build-windows-deps.sh).
+# Installs every Debian package that building, running and testing tuvo needs, arm64 ones beside
+# the host's, and makes the archive's source packages reachable for the Windows and arm64 builds
+# (scripts/build-windows-deps.sh, scripts/build-arm64-deps.sh).
 set -euo pipefail
 
 packages=(
@@ -16,15 +17,19 @@ packages=(
   dpkg-dev lintian  # the Debian package: dependencies from the linked libraries, and its check
   g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine
   wixl msitools  # tuvo.exe's Windows Installer package
+  # tuvo for Linux on arm64: the cross compiler, Debian's arm64 libraries beside the host's
+  # (multiarch), and qemu-user with the C++ runtime to run the arm64 tests
+  g++-aarch64-linux-gnu libssl-dev:arm64 libutf8proc-dev:arm64 libsqlite3-dev:arm64
+  libcpp-httplib-dev:arm64 libnss-wrapper:arm64 qemu-user libstdc++6:arm64
 )
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 
-# The Windows build compiles yaml-cpp and utf8proc from their Debian source packages, so the
-# archive that serves the binary packages must serve its sources too: a deb-src twin of each
-# Debian entry, added once.
+# The Windows and arm64 builds compile yaml-cpp (and utf8proc) from their Debian source packages,
+# so the archive that serves the binary packages must serve its sources too: a deb-src twin of
+# each Debian entry, added once.
 source_list=/etc/apt/sources.list.d/debian-src.sources
 need_update=false
 if ! apt-cache showsrc utf8proc 2>/dev/null | grep -q '^Package: utf8proc$'; then
@@ -35,6 +40,12 @@ if ! apt-cache showsrc utf8proc 2>/dev/null | grep -q '^Package: utf8proc$'; the
     source_list=/etc/apt/sources.list.d/debian-src.list
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | "${sudo_cmd[@]}" tee "$source_list" >/dev/null
   fi
+  need_update=true
+fi
+
+# The arm64 libraries install beside the host's once dpkg takes that architecture.
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo_cmd[@]}" dpkg --add-architecture arm64
   need_update=true
 fi
 

@@ -3,7 +3,9 @@
 # dev build and again under AddressSanitizer + UndefinedBehaviorSanitizer, tuvo.exe's unit tests
 # and the end-to-end tests that hold for it (against the tuvo.exe of the Windows zip, with the dev
 # build's tuvo-server on the presets' endpoint port) and the installer's round trip under Wine,
-# then a short bounded run of each fuzz target. Fails when any step fails.
+# the arm64 build's unit tests and a short end-to-end run of its tuvo (against the dev build's
+# tuvo-server) under qemu-user, then a short bounded run of each fuzz target. Fails when any step
+# fails.
 #
 # The fuzz run uses a fixed seed, so it tries the same inputs every time and a commit's verdict
 # does not depend on a lucky draw. Exploring from fresh seeds is the job of longer fuzz.sh runs.
@@ -31,8 +33,8 @@ same_output_as_linux() {
   echo "tuvo:x:$(id -u):$(id -g)::$scratch:/bin/sh" >"$scratch/passwd"
   echo "tuvo:x:$(id -g):" >"$scratch/group"
   for args in "--help" "nosuch"; do
-    LD_PRELOAD="/usr/lib/$(gcc -print-multiarch)/libnss_wrapper.so" NSS_WRAPPER_PASSWD="$scratch/passwd" \
-      NSS_WRAPPER_GROUP="$scratch/group" HOME="$scratch" \
+    LD_PRELOAD="/usr/lib/$(gcc -print-multiarch)/libnss_wrapper.so" \
+      NSS_WRAPPER_PASSWD="$scratch/passwd" NSS_WRAPPER_GROUP="$scratch/group" HOME="$scratch" \
       build/dev/tuvo $args >"$scratch/linux" 2>&1 && status=0 || status=$?
     echo "exit $status" >>"$scratch/linux"
     ./scripts/wine-run.sh build/windows/wine build/windows/tuvo.exe $args >"$scratch/windows" 2>&1 \
@@ -60,6 +62,16 @@ echo "==> windows: installer round trip (under Wine)"
 ./scripts/e2e-windows-installer.sh
 echo "==> windows: installer round trip done in $((SECONDS - installer_start)) s"
 echo "==> windows: done in $((SECONDS - windows_start)) s"
+
+arm64_start=$SECONDS
+echo "==> linux-arm64: build"
+cmake --preset linux-arm64 >/dev/null
+cmake --build --preset linux-arm64
+echo "==> linux-arm64: test (under qemu-user)"
+ctest --preset linux-arm64
+echo "==> linux-arm64: end-to-end run of tuvo (under qemu-user)"
+./scripts/e2e-arm64.sh
+echo "==> linux-arm64: done in $((SECONDS - arm64_start)) s"
 
 echo "==> fuzz: short bounded run of every target"
 cmake --preset fuzz >/dev/null

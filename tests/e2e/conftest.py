@@ -13,6 +13,8 @@ def pytest_configure(config):
         "markers", "windows: holds for tuvo.exe under Wine too (the Windows leg runs these)")
     config.addinivalue_line(
         "markers", "windows_only: about what tuvo.exe alone does (the Windows leg only)")
+    config.addinivalue_line(
+        "markers", "arm64: the short run of the arm64 build under qemu-user (scripts/e2e-arm64.sh)")
 
 
 def pytest_collection_modifyitems(config, items):

@@ -10,11 +10,16 @@ Wine in the prefix TUVO_WINE_PREFIX. Its home is the Wine user's profile directo
 tuvo.exe finds through the account's profile and through USERPROFILE, HOMEDRIVE and HOMEPATH; it
 is emptied of everything but Wine's own folders before each test, and the tests run one at a
 time. Variables that name files are given as Wine paths, on drive Z:.
+
+With TUVO_EMULATOR set, TUVO_BIN is a program of another architecture that the emulator runs
+(scripts/qemu-run.sh for the arm64 build): every run of it is the emulator's, with the program
+and the arguments after it.
 """
 
 import glob
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sysconfig
@@ -28,6 +33,8 @@ SOURCE_DIR = Path(os.environ.get("TUVO_SOURCE_DIR", Path(__file__).resolve().par
 BUILD_DIR = Path(os.environ.get("TUVO_BUILD_DIR", SOURCE_DIR / "build" / "dev"))
 TUVO_BIN = os.environ.get("TUVO_BIN", str(BUILD_DIR / "tuvo"))
 TUVO_SERVER_BIN = os.environ.get("TUVO_SERVER_BIN", str(BUILD_DIR / "server" / "tuvo-server"))
+# The command that runs TUVO_BIN when it is built for another architecture.
+EMULATOR = shlex.split(os.environ.get("TUVO_EMULATOR", ""))
 
 GOLDEN_DIR = SOURCE_DIR / "tests" / "golden"
 
@@ -180,7 +187,7 @@ class Tuvo:
 
     def command(self, args):
         """The command line that runs the program with the arguments."""
-        return [self.program, *args]
+        return [*EMULATOR, self.program, *args]
 
     def _write_account_record(self):
         uid, gid = os.getuid(), os.getgid()

@@ -69,6 +69,7 @@ def expect(result, stdout, stderr, status):
     assert (result.stdout, result.stderr, result.status) == (stdout, stderr, status)
 
 
+@pytest.mark.arm64
 @pytest.mark.windows
 @pytest.mark.parametrize(
     "args, page",

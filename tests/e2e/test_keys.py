@@ -48,6 +48,7 @@ def created_pair(stdout):
     return key, secret
 
 
+@pytest.mark.arm64
 def test_create_list_and_delete(tuvo, signed_in):
     out, err, status = run_screen(tuvo, "keys", "create", "ci", "robot")
     key, secret = created_pair(out)

@@ -168,6 +168,7 @@ def test_registration_retries_a_wrong_code_and_a_taken_name_then_writes_a_workin
                                                           "CLI generated key"]
 
 
+@pytest.mark.arm64
 @pytest.mark.windows
 def test_api_keys_are_checked_and_the_company_is_stored_in_lower_case(client, service):
     account = service.new_account()
@@ -306,6 +307,7 @@ HOME, END, BACKSPACE, CTRL_U = "\x1b[H", "\x1b[F", "\x7f", "\x15"
 
 # The console tuvo.exe meets may refuse virtual-terminal sequences (the legacy console, Windows
 # before 10): its prompts then draw through the Console API, and the screen is the same.
+@pytest.mark.arm64
 @pytest.mark.windows
 @pytest.mark.parametrize("legacy_console", [
     False, pytest.param(True, marks=pytest.mark.windows_only)],

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -457,11 +458,15 @@ TEST_F(RunnerOverTheWire, SlowDeleteShowsTheFramesAndSendsNoBody) {
     });
 
     CapturedOutput output;
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(DoDelete("/acme/keys/AK2").Success);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
 
+    // One frame at once, then one every 200 ms: the connection and the TLS handshake add to the
+    // 700 ms the service waits, the more so on a loaded or emulated machine.
     const int frames = testing::FramesShown(output.Out());
     EXPECT_GE(frames, 3);
-    EXPECT_LE(frames, 5);
+    EXPECT_LE(frames, 1 + elapsed / std::chrono::milliseconds(200));
     EXPECT_EQ(testing::IndicatorTranscript("Performing magic ", frames, 42), output.Out());
     const ReceivedRequest wire = OnlyRequest();
     EXPECT_EQ("/v1/acme/keys/AK2", wire.target);
