@@ -1,8 +1,14 @@
 #include "platform/os/process.hpp"
 
+#include <malloc.h>
+
 namespace tuvo {
 
 void PrepareStandardStreams() {}
+
+void PrepareAllocator() {
+    mallopt(M_ARENA_MAX, 1);
+}
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
