@@ -1,6 +1,6 @@
-#include "platform/os/process.hpp"
-
 #include <malloc.h>
+
+#include "platform/os/process.hpp"
 
 namespace tuvo {
 
