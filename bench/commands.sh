@@ -242,9 +242,11 @@ compare_windows() {
     echo "commands.sh: the Windows floor did not get its reply" >&2
     exit 1
   fi
-  for round in $(seq "$rounds"); do
-    env -i "${base_env[@]}" "${file_trust[@]}" hyperfine -N --style none --warmup 3 \
-      --runs $(((runs + rounds - 1) / rounds)) --prepare "sleep 0.02" \
+  # Wine's times swing with the machine's load far more than native ones: short rounds of five
+  # runs each, so that a swing falls on all three programs alike.
+  for round in $(seq $(((runs + 4) / 5))); do
+    env -i "${base_env[@]}" "${file_trust[@]}" hyperfine -N --style none --warmup 1 \
+      --runs 5 --prepare "sleep 0.02" \
       --export-json "$results/windows.$round.json" -n tuvo "tuvo keys list" \
       -n tuvo.exe "env ${wine_env[*]} wine $exe keys list" \
       -n floor.exe "env ${wine_env[*]} wine $floor_exe $floor_args" >/dev/null
