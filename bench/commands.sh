@@ -3,13 +3,14 @@
 #
 #   tuvo --help                      vs  curl --version
 #   tuvo keys list                   vs  curl, the same signed GET /v1/<company>/keys,
-#                                        and the floor: the same GET by bench/tls_floor.c
+#                                        and the floors: the same GET by bench/tls_floor.c,
+#                                        linked with OpenSSL statically (as tuvo is) and shared
 #   tuvo projects settings describe  vs  curl, the same GET /v1/settings_describe
 #
 # each request pair twice: trusting the local authority through one PEM file (SSL_CERT_FILE for
 # tuvo, --cacert for curl), and through the default trust set up as a hashed directory
 # (SSL_CERT_DIR for all). Prints a Markdown table of median wall times, tuvo's ratios to curl and
-# to the floor, and the median peak RSS of each command (from /usr/bin/time -v).
+# to each floor, and the median peak RSS of each command (from /usr/bin/time -v).
 #
 #   bench/commands.sh        TUVO_BENCH_RUNS sets the timed runs per command (default 40)
 #
@@ -24,12 +25,15 @@
 # massif's heap peak.
 #
 # With TUVO_BENCH_WINDOWS=DIR (a build tree of the windows preset, for the same endpoint) it also
-# times `tuvo.exe keys list` under Wine (trust file) beside the Linux `tuvo keys list`, in a table
-# of its own; tuvo.exe runs in a Wine prefix of the run's own, its configuration in that profile.
+# times `tuvo.exe keys list` under Wine (trust file) beside the Linux `tuvo keys list` and the
+# Windows floor (bench/tls_floor_win32.c, cross-built here with MinGW-w64: the same signed GET on
+# Schannel and CNG, with tuvo.exe's own check of the server's certificate), in a table of its own;
+# both run in a Wine prefix of the run's own, tuvo.exe's configuration in that profile.
 #
-# Builds tuvo, tuvo-server and the floor in release mode against the local endpoint
+# Builds tuvo, tuvo-server and the floors in release mode against the local endpoint
 # (localhost:TUVO_BENCH_PORT, default 18443) in build/bench-commands; TUVO_BENCH_BUILD names a
-# release build directory (with bench/tls_floor built) to use as it is instead.
+# release build directory (with bench/tls_floor and bench/tls_floor_static built) to use as it is
+# instead.
 # Runs the service on the build's endpoint with a throwaway database. Both programs run with the same environment: a
 # temporary home (through HOME and, with nss_wrapper, the account record), so the user's own
 # ~/.tuvo-io.yaml is never read or written. curl gets the signature headers computed here with
@@ -52,7 +56,7 @@ if [ -z "$build" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTUVO_ENDPOINT_SERVER="localhost:$bench_port" -DTUVO_BUILD_BENCH=ON -DTUVO_BUILD_TESTS=OFF \
     >/dev/null
-  cmake --build "$build" --target tuvo tuvo-server tls_floor >/dev/null
+  cmake --build "$build" --target tuvo tuvo-server tls_floor tls_floor_static >/dev/null
 fi
 endpoint="$(sed -n 's/^TUVO_ENDPOINT_SERVER:STRING=//p' "$build/CMakeCache.txt")"
 case "$endpoint" in
@@ -63,6 +67,7 @@ esac
 PATH="$(realpath "$build"):$PATH"
 server="$(realpath "$build/server/tuvo-server")"
 floor="$(realpath "$build/bench/tls_floor")"
+floor_static="$(realpath "$build/bench/tls_floor_static")"
 version="$(sed -n 's/^project(tuvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 
 work="$(mktemp -d)"
@@ -180,7 +185,8 @@ compare() {
   local -a commands=(-n tuvo "tuvo $tuvo_args" -n curl "curl $curl_args")
   local -A line=([tuvo]="tuvo $tuvo_args" [curl]="curl $curl_args")
   if [ -n "$floor_args" ]; then
-    commands+=(-n floor "$floor $floor_args")
+    commands+=(-n floor_static "$floor_static $floor_args" -n floor "$floor $floor_args")
+    line[floor_static]="$floor_static $floor_args"
     line[floor]="$floor $floor_args"
   fi
   local round
@@ -229,11 +235,21 @@ compare_windows() {
     echo "commands.sh: tuvo.exe keys list did not list the key" >&2
     exit 1
   fi
-  for round in $(seq "$rounds"); do
-    env -i "${base_env[@]}" "${file_trust[@]}" hyperfine -N --style none --warmup 3 \
-      --runs $(((runs + rounds - 1) / rounds)) --prepare "sleep 0.02" \
+  local floor_exe="$work/tls_floor_win32.exe"
+  x86_64-w64-mingw32-gcc -std=c11 -O2 -Wall -Wextra -o "$floor_exe" bench/tls_floor_win32.c \
+    -lws2_32 -lsecur32 -lcrypt32 -lbcrypt
+  if ! env -i "${base_env[@]}" "${wine_env[@]}" wine "$floor_exe" $floor_args >/dev/null; then
+    echo "commands.sh: the Windows floor did not get its reply" >&2
+    exit 1
+  fi
+  # Wine's times swing with the machine's load far more than native ones: short rounds of five
+  # runs each, so that a swing falls on all three programs alike.
+  for round in $(seq $(((runs + 4) / 5))); do
+    env -i "${base_env[@]}" "${file_trust[@]}" hyperfine -N --style none --warmup 1 \
+      --runs 5 --prepare "sleep 0.02" \
       --export-json "$results/windows.$round.json" -n tuvo "tuvo keys list" \
-      -n tuvo.exe "env ${wine_env[*]} wine $exe keys list" >/dev/null
+      -n tuvo.exe "env ${wine_env[*]} wine $exe keys list" \
+      -n floor.exe "env ${wine_env[*]} wine $floor_exe $floor_args" >/dev/null
   done
 }
 if [ -n "${TUVO_BENCH_WINDOWS:-}" ]; then
@@ -263,20 +279,22 @@ def rss(name, program):
     values = [int(v) for v in path.read_text().split()]
     return f"{statistics.median(values) / 1024:.1f} MB"
 
-print("| Command | Trust | tuvo median | curl median | floor median | tuvo / curl | tuvo / floor "
-      "| tuvo peak RSS | curl peak RSS | floor peak RSS |")
-print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+programs = ("tuvo", "curl", "floor_static", "floor")
+print("| Command | Trust | tuvo median | curl median | static floor median | shared floor median "
+      "| tuvo / curl | tuvo / static floor | tuvo / shared floor | tuvo peak RSS | curl peak RSS "
+      "| static floor peak RSS | shared floor peak RSS |")
+print("|---|---|" + "---:|" * 11)
 for name, label, trust in rows:
     times = {}
     for round_file in results.glob(f"{name}.*.json"):
         for result in json.loads(round_file.read_text())["results"]:
             times.setdefault(result["command"], []).extend(result["times"])
     timings = {command: statistics.median(values) for command, values in times.items()}
-    tuvo, curl, floor = timings["tuvo"], timings["curl"], timings.get("floor")
-    floor_cells = (f"{floor * 1000:.2f} ms", f"{tuvo / floor:.2f}") if floor else ("–", "–")
-    print(f"| {label} | {trust} | {tuvo * 1000:.2f} ms | {curl * 1000:.2f} ms | {floor_cells[0]} "
-          f"| {tuvo / curl:.2f} | {floor_cells[1]} | {rss(name, 'tuvo')} | {rss(name, 'curl')} "
-          f"| {rss(name, 'floor')} |")
+    tuvo = timings["tuvo"]
+    medians = [f"{timings[p] * 1000:.2f} ms" if p in timings else "–" for p in programs]
+    ratios = [f"{tuvo / timings[p]:.2f}" if p in timings else "–" for p in programs[1:]]
+    cells = medians + ratios + [rss(name, p) for p in programs]
+    print(f"| {label} | {trust} | " + " | ".join(cells) + " |")
 
 rounds = list(results.glob("windows.*.json"))
 if rounds:
@@ -284,9 +302,11 @@ if rounds:
     for round_file in rounds:
         for result in json.loads(round_file.read_text())["results"]:
             times.setdefault(result["command"], []).extend(result["times"])
-    linux, windows = (statistics.median(times[name]) for name in ("tuvo", "tuvo.exe"))
-    print("\n| Command | Trust | tuvo (Linux) median | tuvo.exe (Wine) median | tuvo.exe / tuvo |")
-    print("|---|---|---:|---:|---:|")
+    linux, windows, floor = (statistics.median(times[name])
+                             for name in ("tuvo", "tuvo.exe", "floor.exe"))
+    print("\n| Command | Trust | tuvo (Linux) median | tuvo.exe (Wine) median "
+          "| Windows floor (Wine) median | tuvo.exe / Windows floor | tuvo.exe / tuvo |")
+    print("|---|---|---:|---:|---:|---:|---:|")
     print(f"| `tuvo keys list` | trust file | {linux * 1000:.2f} ms | {windows * 1000:.2f} ms "
-          f"| {windows / linux:.2f} |")
+          f"| {floor * 1000:.2f} ms | {windows / floor:.2f} | {windows / linux:.2f} |")
 PY

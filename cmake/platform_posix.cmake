@@ -28,7 +28,9 @@ find_path(TOMLPP_INCLUDE_DIR toml++/toml.h REQUIRED)
 # toml++ is compiled into the program from its headers rather than loaded as a shared library.
 add_library(tuvo_toml INTERFACE)
 target_include_directories(tuvo_toml SYSTEM INTERFACE ${TOMLPP_INCLUDE_DIR})
-target_compile_definitions(tuvo_toml INTERFACE TOML_HEADER_ONLY=1 TOML_SHARED_LIB=0)
+# Configuration files are only read: toml++'s writers are left out (less code to map at start).
+target_compile_definitions(tuvo_toml INTERFACE TOML_HEADER_ONLY=1 TOML_SHARED_LIB=0
+                                               TOML_ENABLE_FORMATTERS=0)
 
 add_library(tuvo_yaml INTERFACE)
 add_library(tuvo_utf8proc INTERFACE)

@@ -24,7 +24,9 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${NLOHM
 
 add_library(tuvo_toml INTERFACE)
 target_include_directories(tuvo_toml SYSTEM INTERFACE ${TOMLPP_INCLUDE_DIR})
-target_compile_definitions(tuvo_toml INTERFACE TOML_HEADER_ONLY=1 TOML_SHARED_LIB=0)
+# Configuration files are only read: toml++'s writers are left out (less code to map at start).
+target_compile_definitions(tuvo_toml INTERFACE TOML_HEADER_ONLY=1 TOML_SHARED_LIB=0
+                                               TOML_ENABLE_FORMATTERS=0)
 
 add_library(tuvo_yaml INTERFACE)
 target_include_directories(tuvo_yaml SYSTEM INTERFACE ${YAML_CPP_INCLUDE_DIR})

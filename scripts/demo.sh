@@ -12,11 +12,11 @@ cd "$(dirname "$0")/.."
 interactive=false
 [ "${1:-}" = "--interactive" ] && interactive=true
 
-./scripts/install-deps.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev
+./scripts/install-deps.sh demo
+cmake --preset demo >/dev/null
+cmake --build --preset demo
 
-build=build/dev
+build=build/demo
 work=$(mktemp -d)
 home="$work/home"
 mkdir -p "$home" "$work/outbox"

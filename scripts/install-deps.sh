@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing tuvo needs, arm64 ones beside
-# the host's, and makes the archive's source packages reachable for the Windows and arm64 builds
-# (scripts/build-windows-deps.sh, scripts/build-arm64-deps.sh).
+# Installs the Debian packages that tuvo needs for one purpose:
+#
+#   scripts/install-deps.sh demo   building tuvo and tuvo-server (without the unit tests) and running
+#                                  the demo: compiler, CMake, Ninja, the libraries of the Linux build
+#                                  and the service, openssl, curl and nss_wrapper
+#   scripts/install-deps.sh test   (the default) everything: the demo's packages and those of the
+#                                  tests, the fuzz targets, the benchmarks, the Debian packages, the
+#                                  Windows build under Wine and the arm64 build under qemu-user
+#
+# For the Windows and arm64 builds, test also makes the archive's source packages reachable
+# (scripts/build-windows-deps.sh, scripts/build-arm64-deps.sh) and adds the arm64 architecture.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+purpose="${1:-test}"
+
+demo_packages=(
+  build-essential cmake ninja-build pkg-config
   libssl-dev libcpp-httplib-dev nlohmann-json3-dev libyaml-cpp-dev
   libtomlplusplus-dev libutf8proc-dev libsqlite3-dev
+  libnss-wrapper openssl curl
+)
+test_packages=(
+  "${demo_packages[@]}" clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pytest python3-pexpect libnss-wrapper openssl
-  clang-14 libclang-rt-14-dev hyperfine wrk curl time
+  python3 python3-pytest python3-pexpect
+  clang-14 libclang-rt-14-dev hyperfine wrk time
   unicode-data  # SpecialCasing.txt, for scripts/gen-upper-case-table.py
   unicode-cldr-core tzdata  # windowsZones.xml and the zones, for scripts/gen-windows-zone-table.py
   man-db groff-base mandoc zsh fish  # the installation test: man page and shell completion
@@ -23,6 +37,12 @@ packages=(
   libcpp-httplib-dev:arm64 libnss-wrapper:arm64 qemu-user libstdc++6:arm64
 )
 
+case "$purpose" in
+  demo) packages=("${demo_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [demo|test]" >&2; exit 2 ;;
+esac
+
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
@@ -32,7 +52,8 @@ export DEBIAN_FRONTEND=noninteractive
 # each Debian entry, added once.
 source_list=/etc/apt/sources.list.d/debian-src.sources
 need_update=false
-if ! apt-cache showsrc utf8proc 2>/dev/null | grep -q '^Package: utf8proc$'; then
+if [ "$purpose" = test ] &&
+  ! apt-cache showsrc utf8proc 2>/dev/null | grep -q '^Package: utf8proc$'; then
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
       "${sudo_cmd[@]}" tee "$source_list" >/dev/null
@@ -44,7 +65,7 @@ if ! apt-cache showsrc utf8proc 2>/dev/null | grep -q '^Package: utf8proc$'; the
 fi
 
 # The arm64 libraries install beside the host's once dpkg takes that architecture.
-if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+if [ "$purpose" = test ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
   "${sudo_cmd[@]}" dpkg --add-architecture arm64
   need_update=true
 fi

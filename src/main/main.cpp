@@ -8,6 +8,7 @@
 #include "util/config_file.hpp"
 
 int main(int argc, char** argv) {
+    tuvo::PrepareAllocator();
     tuvo::PrepareStandardStreams();
     tuvo::SetColorEnabled(false);
     int status = 0;

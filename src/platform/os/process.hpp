@@ -11,6 +11,12 @@ namespace tuvo {
 // systems.
 void PrepareStandardStreams();
 
+// Sets the memory allocator up for a one-shot run, before any thread is started: with glibc every
+// thread allocates from the one main heap, so the request's worker thread does not set up a heap
+// of its own (a 64 MiB reservation made writable one page at a time as it grows). Nothing to do
+// on Windows.
+void PrepareAllocator();
+
 // The command-line arguments after the program name, as UTF-8; on Windows taken from the wide
 // command line, so that no character outside the ANSI code page is lost.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);

@@ -100,6 +100,8 @@ void PrepareStandardStreams() {
     UseConsoleOutput(std::cerr, STD_ERROR_HANDLE);
 }
 
+void PrepareAllocator() {}
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -33,10 +33,11 @@ std::string ValueText(const toml::node& node) {
     if (const auto* integer = node.as_integer()) return IntegerText(integer->get());
     if (const auto* floating = node.as_floating_point()) return FloatText(floating->get());
     if (const auto* boolean = node.as_boolean()) return boolean->get() ? "true" : "false";
-    if (node.is_table() || node.is_array()) return "";
     // Dates and times read in their TOML form.
     std::ostringstream written;
-    node.visit([&](const auto& value) { written << value; });
+    if (const auto* date = node.as_date()) written << date->get();
+    if (const auto* time = node.as_time()) written << time->get();
+    if (const auto* dateTime = node.as_date_time()) written << dateTime->get();
     return written.str();
 }
 

@@ -117,8 +117,8 @@ TEST(ConfigReader, NumbersKeepTheirValueWithoutOverflow) {
         {"yaml", "a: 6.02e+23\nb: 1.0e-7\nc: 1_234.5e+2\n",
          Members{{"a", "602000000000000000000000"}, {"b", "0.0000001"}, {"c", "123450"}}},
         {"toml", "a = 9223372036854775808\n", std::nullopt},  // TOML integers are 64-bit
-        {"toml", "when = 1979-05-27T07:32:00Z\nday = 1979-05-27\n",
-         Members{{"when", "1979-05-27T07:32:00Z"}, {"day", "1979-05-27"}}},
+        {"toml", "when = 1979-05-27T07:32:00Z\nday = 1979-05-27\nat = 07:32:00\n",
+         Members{{"when", "1979-05-27T07:32:00Z"}, {"day", "1979-05-27"}, {"at", "07:32:00"}}},
     });
 }
 
