@@ -35,6 +35,11 @@ cross_build() {
   local name=$1 source_dir=$2
   shift 2
   echo "==> $cross_label deps: $name"
+  # A failed download leaves no source directory: say so rather than hand cmake an empty path.
+  [ -n "$source_dir" ] && [ -d "$source_dir" ] || {
+    echo "$cross_label deps: no source of $name (apt-get source failed?)" >&2
+    exit 1
+  }
   cmake -S "$source_dir" -B "$deps/build/$name" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$cross_toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
