@@ -81,10 +81,7 @@ json HandleResetRequest(const Call& call) {
 json HandleResetComplete(const Call& call) {
     const std::string& password = call.Text("password");
     if (!IsAcceptablePassword(password)) throw ApiError(400, std::string(kPasswordRule));
-    const std::string hash = [&] {
-        const HashingGate::Slot slot(call.service.hashing);
-        return call.service.passwords.Hash(password);
-    }();
+    const std::string hash = call.service.passwords.Hash(password);
     WriteTransaction transaction(call.db);
     const auto account_id = ConsumeResetToken(call.db, call.params.Get("token"), call.now);
     if (!account_id) throw ApiError(400, "This reset link is unknown, used or expired");

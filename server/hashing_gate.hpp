@@ -7,8 +7,8 @@
 
 namespace tuvo::server {
 
-// Bounds the password hashing that runs at once, so that a flood of logins cannot take every
-// core from the signed calls: `slots` hashings run, up to `waiting` more wait for a slot, and a
+// Bounds the password checks of logins that run at once, so that a flood of logins (which anyone
+// can send) cannot take every core from the signed calls: `slots` hashings run, up to `waiting` more wait for a slot, and a
 // request beyond those is refused with 503 at once rather than hold a worker.
 class HashingGate {
   public:
