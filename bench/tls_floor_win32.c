@@ -10,9 +10,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 /* winsock2.h before windows.h; the Schannel headers take windows.h's types. */
-#include <windows.h>
 #include <bcrypt.h>
 #include <wincrypt.h>
+#include <windows.h>
 #define SECURITY_WIN32
 #include <schannel.h>
 #include <security.h>
@@ -118,13 +118,13 @@ static int certificate_trusted(PCCERT_CONTEXT certificate, const char* host, con
         chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR) {
         wchar_t name[256];
         MultiByteToWideChar(CP_UTF8, 0, host, -1, name, 256);
-        HTTPSPolicyCallbackData server = {.cbSize = sizeof server, .dwAuthType = AUTHTYPE_SERVER,
-                                          .pwszServerName = name};
+        HTTPSPolicyCallbackData server = {
+            .cbSize = sizeof server, .dwAuthType = AUTHTYPE_SERVER, .pwszServerName = name};
         CERT_CHAIN_POLICY_PARA policy = {.cbSize = sizeof policy, .pvExtraPolicyPara = &server};
         CERT_CHAIN_POLICY_STATUS status = {.cbSize = sizeof status};
-        trusted = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy,
-                                                   &status) &&
-                  status.dwError == 0;
+        trusted =
+            CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status) &&
+            status.dwError == 0;
     }
     if (chain) CertFreeCertificateChain(chain);
     CertFreeCertificateChainEngine(engine);
@@ -159,8 +159,8 @@ static int handshake(SOCKET fd, CredHandle* credentials, CtxtHandle* context, wc
         SecBufferDesc outputs = {SECBUFFER_VERSION, 1, output};
         ULONG granted = 0;
         const SECURITY_STATUS status = InitializeSecurityContextW(
-            credentials, started ? context : NULL, target, request, 0, 0,
-            started ? &inputs : NULL, 0, context, &outputs, &granted, NULL);
+            credentials, started ? context : NULL, target, request, 0, 0, started ? &inputs : NULL,
+            0, context, &outputs, &granted, NULL);
         if (status == SEC_E_INCOMPLETE_MESSAGE) {
             const int got = recv(fd, received + size, (int)(sizeof received - size), 0);
             if (got <= 0) return 0;
@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
 
     SCHANNEL_CRED older = {.dwVersion = SCHANNEL_CRED_VERSION,
                            .grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT,
-                           .dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION |
-                                      SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO};
+                           .dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS |
+                                      SCH_USE_STRONG_CRYPTO};
     CredHandle credentials;
     if (AcquireCredentialsHandleW(NULL, (wchar_t*)UNISP_NAME_W, SECPKG_CRED_OUTBOUND, NULL, &older,
                                   NULL, NULL, &credentials, NULL) != SEC_E_OK)
@@ -231,11 +231,11 @@ int main(int argc, char** argv) {
                                 "User-Agent: tls_floor\r\nConnection: close\r\n\r\n",
                                 path, host, port, key, timestamp, signature);
     char record[2048];
-    SecBuffer parts[4] = {{sizes.cbHeader, SECBUFFER_STREAM_HEADER, record},
-                          {(unsigned long)length, SECBUFFER_DATA, record + sizes.cbHeader},
-                          {sizes.cbTrailer, SECBUFFER_STREAM_TRAILER,
-                           record + sizes.cbHeader + length},
-                          {0, SECBUFFER_EMPTY, NULL}};
+    SecBuffer parts[4] = {
+        {sizes.cbHeader, SECBUFFER_STREAM_HEADER, record},
+        {(unsigned long)length, SECBUFFER_DATA, record + sizes.cbHeader},
+        {sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record + sizes.cbHeader + length},
+        {0, SECBUFFER_EMPTY, NULL}};
     memcpy(record + sizes.cbHeader, request, (size_t)length);
     SecBufferDesc message = {SECBUFFER_VERSION, 4, parts};
     if (EncryptMessage(&context, 0, &message, 0) != SEC_E_OK ||
@@ -258,8 +258,9 @@ int main(int argc, char** argv) {
                 char* rest = NULL;
                 for (int i = 0; i < 4; ++i) {
                     if (in[i].BufferType == SECBUFFER_DATA) {
-                        if (first) ok = in[i].cbBuffer >= 13 && !strncmp(in[i].pvBuffer,
-                                                                         "HTTP/1.1 200 ", 13);
+                        if (first)
+                            ok = in[i].cbBuffer >= 13 &&
+                                 !strncmp(in[i].pvBuffer, "HTTP/1.1 200 ", 13);
                         first = 0;
                         fwrite(in[i].pvBuffer, 1, in[i].cbBuffer, stdout);
                     }

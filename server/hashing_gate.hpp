@@ -8,8 +8,9 @@
 namespace tuvo::server {
 
 // Bounds the password checks of logins that run at once, so that a flood of logins (which anyone
-// can send) cannot take every core from the signed calls: `slots` hashings run, up to `waiting` more wait for a slot, and a
-// request beyond those is refused with 503 at once rather than hold a worker.
+// can send) cannot take every core from the signed calls: `slots` hashings run, up to `waiting`
+// more wait for a slot, and a request beyond those is refused with 503 at once rather than hold a
+// worker.
 class HashingGate {
   public:
     HashingGate(int slots, int waiting) : free_(slots), waitingRoom_(waiting) {}

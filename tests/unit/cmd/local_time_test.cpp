@@ -54,8 +54,7 @@ TEST(LocalTimeTest, EveryTimeOfTheCalendarIsShownAsADate) {
         {253402300799, "9999-12-31", "Fri Dec 31 23:59:59 UTC 9999"},
         {253402300800, "10000-01-01", "Sat Jan  1 00:00:00 UTC 10000"},
         {std::numeric_limits<std::int64_t>::max(), "9223372036854775807", "9223372036854775807"},
-        {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808",
-         "-9223372036854775808"},
+        {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808", "-9223372036854775808"},
     };
     ScopedTimeZone zone("UTC");
     for (const Case& c : cases) {

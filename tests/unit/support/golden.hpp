@@ -19,9 +19,8 @@ inline std::string Golden(const std::string& name,
                           const std::vector<std::pair<std::string, std::string>>& fields = {}) {
     const char* fromEnvironment = std::getenv("TUVO_GOLDEN");
     const std::filesystem::path directory =
-        fromEnvironment != nullptr
-            ? std::filesystem::path(fromEnvironment)
-            : std::filesystem::path(TUVO_TESTS_DIRECTORY) / "golden";
+        fromEnvironment != nullptr ? std::filesystem::path(fromEnvironment)
+                                   : std::filesystem::path(TUVO_TESTS_DIRECTORY) / "golden";
     std::ifstream file(directory / name, std::ios::binary);
     if (!file) ADD_FAILURE() << "no golden file " << (directory / name);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

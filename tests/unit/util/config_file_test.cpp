@@ -97,9 +97,8 @@ TEST(ConfigWrite, ReplacesAnExistingLooserFileWithOneForItsOwnerAlone) {
 std::string ExpectedConfigFile(const std::string& name) {
     const char* fromEnvironment = std::getenv("TUVO_TEST_DATA");
     const std::filesystem::path data =
-        fromEnvironment != nullptr
-            ? std::filesystem::path(fromEnvironment)
-            : std::filesystem::path(TUVO_TESTS_DIRECTORY) / "unit" / "data";
+        fromEnvironment != nullptr ? std::filesystem::path(fromEnvironment)
+                                   : std::filesystem::path(TUVO_TESTS_DIRECTORY) / "unit" / "data";
     return testing::ReadText((data / "config" / name).string());
 }
 

@@ -22,9 +22,9 @@ TEST(LocalCalendarOnWindows, WithoutTzTheSystemZoneIsNamedByItsAbbreviationInEve
     const std::optional<ZoneAbbreviations> names = WindowsZoneAbbreviations(keyName);
     ASSERT_TRUE(names) << keyName;
 
-    for (const std::int64_t moment : {std::int64_t{1520292600}, std::int64_t{1531000000},
-                                      std::int64_t{-86400}, std::int64_t{-30700000000},
-                                      std::int64_t{253402300799}}) {
+    for (const std::int64_t moment :
+         {std::int64_t{1520292600}, std::int64_t{1531000000}, std::int64_t{-86400},
+          std::int64_t{-30700000000}, std::int64_t{253402300799}}) {
         SCOPED_TRACE(moment);
         const std::optional<LocalTime> local = LocalCalendar(moment);
         ASSERT_TRUE(local);
