@@ -6,13 +6,9 @@
 # build tree that scripts/build-arm64-deps.sh cross-compiles the first time; the other libraries
 # are Debian's arm64 packages.
 if(CMAKE_CROSSCOMPILING)
-  set(TUVO_ARM64_DEPS ${PROJECT_SOURCE_DIR}/build/arm64-deps CACHE PATH
-      "Where scripts/build-arm64-deps.sh puts the cross-built libraries")
-  if(NOT EXISTS ${TUVO_ARM64_DEPS}/prefix/.complete)
-    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-arm64-deps.sh ${TUVO_ARM64_DEPS}
-                    COMMAND_ERROR_IS_FATAL ANY)
-  endif()
-  list(PREPEND CMAKE_PREFIX_PATH ${TUVO_ARM64_DEPS}/prefix)
+  include(${CMAKE_CURRENT_LIST_DIR}/cross_deps.cmake)
+  tuvo_cross_deps_prefix(arm64 arm64_deps)
+  list(PREPEND CMAKE_PREFIX_PATH ${arm64_deps})
 endif()
 
 find_package(PkgConfig REQUIRED)

@@ -3,13 +3,9 @@
 # here by scripts/build-windows-deps.sh the first time), nlohmann/json and toml++ as headers, and
 # the system's own libraries (CNG for request signing). Built programs run under Wine.
 
-set(TUVO_WINDOWS_DEPS ${PROJECT_SOURCE_DIR}/build/windows-deps CACHE PATH
-    "Where scripts/build-windows-deps.sh puts the cross-built libraries")
-if(NOT EXISTS ${TUVO_WINDOWS_DEPS}/prefix/.complete)
-  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-windows-deps.sh ${TUVO_WINDOWS_DEPS}
-                  COMMAND_ERROR_IS_FATAL ANY)
-endif()
-list(APPEND CMAKE_FIND_ROOT_PATH ${TUVO_WINDOWS_DEPS}/prefix)
+include(${CMAKE_CURRENT_LIST_DIR}/cross_deps.cmake)
+tuvo_cross_deps_prefix(windows windows_deps)
+list(APPEND CMAKE_FIND_ROOT_PATH ${windows_deps})
 
 find_package(Threads REQUIRED)
 find_path(TOMLPP_INCLUDE_DIR toml++/toml.h REQUIRED)

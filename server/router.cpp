@@ -4,6 +4,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "names.hpp"
+
 namespace tuvo::server {
 
 namespace {
@@ -44,12 +46,6 @@ std::string Printable(std::string_view text) {
     return printable;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // A path that matches no route may still carry a reset token or a verification code, sent to
 // a path a little off (a doubled slash, an escaped letter, another case): whatever follows a
 // segment that reads as one of these words is left out of the log.
@@ -58,9 +54,9 @@ std::string WithoutSecrets(std::string_view path) {
     const auto isSecretMarker = [&](std::string_view segment) {
         std::string decoded;
         const std::string_view word = PercentDecode(segment, decoded) ? decoded : segment;
-        return std::any_of(
-            std::begin(kSecretsFollow), std::end(kSecretsFollow),
-            [&](std::string_view marker) { return EqualsIgnoringCase(word, marker); });
+        const std::string lower = AsciiLower(word);
+        return std::find(std::begin(kSecretsFollow), std::end(kSecretsFollow), lower) !=
+               std::end(kSecretsFollow);
     };
     for (std::size_t start = 0, slash; (slash = path.find('/', start)) != std::string_view::npos;
          start = slash + 1) {

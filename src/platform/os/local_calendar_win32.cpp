@@ -38,9 +38,8 @@ std::string NameInRule(std::string_view rule, bool daylight) {
 std::optional<LocalOffset> OffsetFromRuntime(std::int64_t epochSeconds, std::string_view rule) {
     std::int64_t moment = epochSeconds;
     if (moment < kRuntimeFirst || moment > kRuntimeLast) {
-        const std::int64_t cycles = (moment - kCycleStart) / kSecondsPer400Years -
-                                    ((moment - kCycleStart) % kSecondsPer400Years < 0 ? 1 : 0);
-        moment -= cycles * kSecondsPer400Years;
+        const std::int64_t intoCycle = (moment - kCycleStart) % kSecondsPer400Years;
+        moment = kCycleStart + (intoCycle < 0 ? intoCycle + kSecondsPer400Years : intoCycle);
     }
     const std::time_t time = moment;
     std::tm local{};
