@@ -1,0 +1,464 @@
+#include "server/front/http_front.hpp"
+
+#include <openssl/ssl.h>
+
+#include <array>
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <csignal>
+#include <list>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "server/front/request_reader.hpp"
+
+namespace tuvo::server {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using boost::system::error_code;
+
+constexpr std::size_t kReadChunk = 16 * 1024;
+// How long a closing connection's further input is read and dropped, so that the client gets
+// the reply before the connection closes (closing on unread input would reset it instead).
+constexpr auto kLinger = std::chrono::seconds(1);
+// Before accepting again when the process ran out of descriptors or memory with no connection
+// to wait for.
+constexpr auto kAcceptRetry = std::chrono::milliseconds(250);
+
+// TLS 1.2 or later with the given certificate chain and key.
+asio::ssl::context MakeTls(const std::string& cert, const std::string& key) {
+    asio::ssl::context tls(asio::ssl::context::tls_server);
+    SSL_CTX* native = tls.native_handle();
+    SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
+    SSL_CTX_set_options(native, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    // Idle connections keep no buffers.
+    SSL_CTX_set_mode(native, SSL_MODE_RELEASE_BUFFERS);
+    if (SSL_CTX_use_certificate_chain_file(native, cert.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(native, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(native) != 1) {
+        throw std::runtime_error("cannot use the certificate " + cert + " with the key " + key);
+    }
+    return tls;
+}
+
+http::response<http::string_body> JsonReply(const HttpReply& reply, bool close) {
+    http::response<http::string_body> message(static_cast<http::status>(reply.status), 11);
+    message.set(http::field::content_type, "application/json");
+    message.keep_alive(!close);
+    message.body() = reply.body;
+    message.prepare_payload();
+    return message;
+}
+
+class Session;
+
+struct FrontState {
+    FrontState(const std::string& cert, const std::string& key, FrontLimits front_limits,
+          FrontHandlers front_handlers, std::size_t worker_count)
+        : limits(front_limits),
+          handlers(std::move(front_handlers)),
+          tls(MakeTls(cert, key)),
+          workers(worker_count) {}
+
+    void Accept();
+    void Admit(tcp::socket socket);
+    Session* OldestWaiting(const std::string* peer) const;
+    void Enter(Session& session);
+    void Forget(Session& session);
+    void Stop(int signal);
+
+    const FrontLimits limits;
+    const FrontHandlers handlers;
+    asio::ssl::context tls;
+    std::list<Session*> sessions;  // oldest first
+    std::unordered_map<std::string, std::size_t> sessions_per_peer;
+    asio::io_context io{1};
+    tcp::acceptor acceptor{io};
+    asio::signal_set signals{io, SIGINT, SIGTERM};
+    asio::steady_timer drain{io};
+    asio::steady_timer accept_retry{io};
+    bool accepting = false;  // an accept is under way
+    std::atomic<bool> stopping = false;
+    std::array<char, kReadChunk> dropped{};  // where a closing connection's input goes
+    asio::thread_pool workers;  // joined before the rest goes
+};
+
+// One connection, driven by the front's thread alone. A worker gets a copy of the request, and
+// its reply comes back through the front's thread.
+class Session : public std::enable_shared_from_this<Session> {
+  public:
+    enum class Phase { kHandshake, kReading, kContinuing, kServing, kWriting, kClosing };
+
+    Session(FrontState& front, tcp::socket socket, std::string peer_address)
+        : peer(std::move(peer_address)),
+          front_(front),
+          stream_(std::move(socket), front.tls),
+          timer_(front.io),
+          request_start_(Clock::now()) {
+        front_.Enter(*this);
+    }
+    ~Session() { Close(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void Start();
+    // Holds no request that is being served or answered, so it can go to make room.
+    bool Waiting() const {
+        return phase_ != Phase::kServing && phase_ != Phase::kWriting;
+    }
+    // As the front stops: a connection waiting for a request closes, one being served closes
+    // after its reply.
+    void Stop();
+    void Close();
+
+    const std::string peer;
+    std::list<Session*>::iterator place;  // in the front's list
+
+  private:
+    void Read();
+    void Received(const error_code& error, std::size_t size);
+    void Advance(RequestReader::Verdict verdict);
+    void SendContinue();
+    void HandOver();
+    void Answer(const HttpReply& reply, bool close);
+    void Refuse(int status);
+    void Sent(const error_code& error);
+    void Linger();
+    void DropInput();
+    void SetDeadline(Clock::time_point deadline);
+    void DeadlinePassed();
+
+    FrontState& front_;
+    asio::ssl::stream<tcp::socket> stream_;
+    asio::steady_timer timer_;
+    Phase phase_ = Phase::kHandshake;
+    RequestReader reader_;
+    Clock::time_point request_start_;
+    bool continue_sent_ = false;
+    bool close_after_reply_ = false;
+    bool closed_ = false;
+    std::size_t served_ = 0;
+    http::response<http::string_body> reply_;
+    http::response<http::empty_body> continue_{http::status::continue_, 11};
+};
+
+}  // namespace
+
+struct HttpFront::State : FrontState {
+    using FrontState::FrontState;
+};
+
+void Session::Start() {
+    SetDeadline(request_start_ + front_.limits.request_deadline);
+    stream_.async_handshake(asio::ssl::stream_base::server,
+                            [self = shared_from_this()](const error_code& error) {
+                                if (self->closed_) return;
+                                if (error) return self->Close();
+                                self->phase_ = Phase::kReading;
+                                self->Read();
+                            });
+}
+
+void Session::Read() {
+    const std::span<char> space = reader_.Space(kReadChunk);
+    stream_.async_read_some(asio::buffer(space.data(), space.size()),
+                            [self = shared_from_this()](const error_code& error, std::size_t size) {
+                                self->Received(error, size);
+                            });
+}
+
+void Session::Received(const error_code& error, std::size_t size) {
+    if (phase_ != Phase::kReading || closed_) return;  // refused meanwhile, or gone
+    if (reader_.Empty() && size > 0 && served_ > 0) {
+        request_start_ = Clock::now();
+        SetDeadline(request_start_ + front_.limits.request_deadline);
+    }
+    const RequestReader::Verdict verdict = reader_.Commit(size);
+    if (error) return Close();
+    Advance(verdict);
+}
+
+void Session::Advance(RequestReader::Verdict verdict) {
+    switch (verdict) {
+        case RequestReader::Verdict::kComplete:
+            return HandOver();
+        case RequestReader::Verdict::kRefused:
+            return Refuse(reader_.RefusalStatus());
+        case RequestReader::Verdict::kIncomplete:
+            break;
+    }
+    // A client that asked to be told it may send the body is told once, when the head is in.
+    if (reader_.HeadComplete() && reader_.ExpectsContinue() && !continue_sent_) {
+        return SendContinue();
+    }
+    Read();
+}
+
+void Session::SendContinue() {
+    continue_sent_ = true;
+    phase_ = Phase::kContinuing;
+    http::async_write(stream_, continue_,
+                      [self = shared_from_this()](const error_code& error, std::size_t) {
+                          if (self->closed_) return;
+                          if (error) return self->Close();
+                          self->phase_ = Phase::kReading;
+                          self->Read();
+                      });
+}
+
+// The whole request goes to a worker; the reply comes back here to be sent. The worker holds
+// the session only to hand it back, so the session always ends on this thread.
+void Session::HandOver() {
+    phase_ = Phase::kServing;
+    timer_.cancel();
+    HttpRequest request = reader_.TakeRequest();
+    request.peer = peer;
+    continue_sent_ = false;
+    const bool last = ++served_ >= front_.limits.keep_alive_requests || !request.keep_alive;
+    FrontState& front = front_;
+    asio::post(front.workers, [&front, self = shared_from_this(), request = std::move(request),
+                               start = request_start_, last]() mutable {
+        HttpReply reply;
+        if (front.stopping) {
+            reply = {503, front.handlers.refuse(request.method, request.target, 503,
+                                                Clock::now() - start)};
+        } else {
+            reply = front.handlers.serve(request);
+        }
+        asio::post(front.io, [self = std::move(self), reply = std::move(reply), last] {
+            if (!self->closed_) self->Answer(reply, last || self->front_.stopping);
+        });
+    });
+}
+
+void Session::Answer(const HttpReply& reply, bool close) {
+    phase_ = Phase::kWriting;
+    close_after_reply_ = close;
+    reply_ = JsonReply(reply, close);
+    SetDeadline(Clock::now() + front_.limits.write_deadline);
+    http::async_write(stream_, reply_,
+                      [self = shared_from_this()](const error_code& error, std::size_t) {
+                          self->Sent(error);
+                      });
+}
+
+// A request refused before it was whole: the reply closes the connection, as the rest of the
+// request is not read. A read under way (for a request out of time) ends unheard.
+void Session::Refuse(int status) {
+    error_code ignored;
+    stream_.next_layer().cancel(ignored);
+    const std::string body = front_.handlers.refuse(reader_.Method(), reader_.Target(), status,
+                                                    Clock::now() - request_start_);
+    Answer({status, body}, true);
+}
+
+void Session::Sent(const error_code& error) {
+    if (closed_) return;
+    if (error) return Close();
+    if (close_after_reply_) return Linger();
+    phase_ = Phase::kReading;
+    reply_ = {};
+    request_start_ = Clock::now();
+    // The next request may have come already.
+    if (!reader_.Empty()) {
+        SetDeadline(request_start_ + front_.limits.request_deadline);
+        return Advance(reader_.Commit(0));
+    }
+    SetDeadline(request_start_ + front_.limits.keep_alive_idle);
+    Read();
+}
+
+// After the last reply: tell the client the session ends, then drop what it still sends until
+// it closes too, for a while.
+void Session::Linger() {
+    phase_ = Phase::kClosing;
+    SetDeadline(Clock::now() + kLinger);
+    stream_.async_shutdown([self = shared_from_this()](const error_code&) {
+        if (self->closed_) return;
+        error_code ignored;
+        self->stream_.next_layer().shutdown(tcp::socket::shutdown_send, ignored);
+        self->DropInput();
+    });
+}
+
+void Session::DropInput() {
+    stream_.next_layer().async_read_some(
+        asio::buffer(front_.dropped), [self = shared_from_this()](const error_code& error, std::size_t) {
+            if (self->closed_) return;
+            if (error) return self->Close();
+            self->DropInput();
+        });
+}
+
+void Session::SetDeadline(Clock::time_point deadline) {
+    timer_.expires_at(deadline);
+    timer_.async_wait([self = shared_from_this()](const error_code& error) {
+        // A wait replaced by a later deadline may still come here, without an error.
+        if (error || self->closed_ || Clock::now() < self->timer_.expiry()) return;
+        self->DeadlinePassed();
+    });
+}
+
+// A request not whole by its deadline is answered 408; a handshake, an idle connection, a reply
+// or a closing connection is just closed.
+void Session::DeadlinePassed() {
+    if (phase_ == Phase::kReading && !reader_.Empty()) return Refuse(408);
+    if (phase_ != Phase::kServing) Close();
+}
+
+void Session::Stop() {
+    if (phase_ == Phase::kServing || phase_ == Phase::kWriting) {
+        close_after_reply_ = true;
+    } else if (phase_ != Phase::kClosing) {
+        Close();
+    }
+}
+
+void Session::Close() {
+    if (closed_) return;
+    closed_ = true;
+    timer_.cancel();
+    error_code ignored;
+    stream_.next_layer().close(ignored);
+    front_.Forget(*this);
+}
+
+void FrontState::Enter(Session& session) {
+    session.place = sessions.insert(sessions.end(), &session);
+    ++sessions_per_peer[session.peer];
+}
+
+void FrontState::Forget(Session& session) {
+    sessions.erase(session.place);
+    if (const auto found = sessions_per_peer.find(session.peer); --found->second == 0) {
+        sessions_per_peer.erase(found);
+    }
+    if (!stopping) return Accept();
+    if (sessions.empty()) drain.cancel();
+}
+
+Session* FrontState::OldestWaiting(const std::string* peer) const {
+    for (Session* session : sessions) {
+        if (session->Waiting() && (peer == nullptr || session->peer == *peer)) return session;
+    }
+    return nullptr;
+}
+
+// One connection at a time, while there is a slot or a connection that can make room for it;
+// otherwise the next one waits in the listen queue until a connection closes.
+void FrontState::Accept() {
+    if (accepting || stopping || !acceptor.is_open()) return;
+    if (sessions.size() >= limits.max_connections && OldestWaiting(nullptr) == nullptr) return;
+    accepting = true;
+    acceptor.async_accept([this](const error_code& error, tcp::socket socket) {
+        accepting = false;
+        if (stopping) return;
+        if (!error) {
+            Admit(std::move(socket));
+        } else if (error != asio::error::connection_aborted && sessions.empty()) {
+            // Out of descriptors or memory with no connection whose end would free some.
+            accept_retry.expires_after(kAcceptRetry);
+            accept_retry.async_wait([this](const error_code& cancelled) {
+                if (!cancelled) Accept();
+            });
+            return;
+        }
+        Accept();
+    });
+}
+
+void FrontState::Admit(tcp::socket socket) {
+    error_code error;
+    const tcp::endpoint remote = socket.remote_endpoint(error);
+    if (error) return;
+    std::string peer = remote.address().to_string();
+    Session* room = nullptr;
+    if (const auto found = sessions_per_peer.find(peer);
+        found != sessions_per_peer.end() && found->second >= limits.max_connections_per_peer) {
+        room = OldestWaiting(&peer);
+        if (room == nullptr) return;  // every connection of the peer is being served
+    } else if (sessions.size() >= limits.max_connections) {
+        room = OldestWaiting(nullptr);
+        if (room == nullptr) return;
+    }
+    if (room != nullptr) room->Close();
+    // A reply may leave in more than one write; with Nagle's algorithm the last one would wait
+    // for the client's delayed acknowledgement, some 40 ms.
+    socket.set_option(tcp::no_delay(true), error);
+    std::make_shared<Session>(*this, std::move(socket), std::move(peer))->Start();
+}
+
+// No more connections; those waiting for a request close now, the requests under way are
+// answered until the drain ends.
+void FrontState::Stop(int signal) {
+    stopping = true;
+    if (handlers.stopping) handlers.stopping(signal);
+    error_code ignored;
+    acceptor.close(ignored);  // new clients are refused at once instead of waiting unserved
+    accept_retry.cancel();
+    const std::vector<Session*> open(sessions.begin(), sessions.end());
+    for (Session* session : open) session->Stop();
+    if (sessions.empty()) return;
+    drain.expires_after(limits.drain);
+    drain.async_wait([this](const error_code& cancelled) {
+        if (cancelled) return;
+        const std::vector<Session*> late(sessions.begin(), sessions.end());
+        for (Session* session : late) session->Close();
+    });
+}
+
+HttpFront::HttpFront(const std::string& cert, const std::string& key, FrontLimits limits,
+                     FrontHandlers handlers, std::size_t workers)
+    : state_(std::make_unique<State>(cert, key, limits, std::move(handlers), workers)) {}
+
+HttpFront::~HttpFront() = default;
+
+void HttpFront::Listen(const std::string& host, int port) {
+    const std::string where = host + ":" + std::to_string(port);
+    error_code error;
+    tcp::resolver resolver(state_->io);
+    const auto addresses = resolver.resolve(host, std::to_string(port),
+                                            tcp::resolver::passive | tcp::resolver::numeric_service,
+                                            error);
+    if (error) throw std::runtime_error("cannot listen on " + where + " (unknown host)");
+    tcp::acceptor& acceptor = state_->acceptor;
+    for (const auto& address : addresses) {
+        acceptor.open(address.endpoint().protocol(), error);
+        if (error) continue;
+        // Not SO_REUSEPORT: a second service must not be able to bind the port and take a share
+        // of the connections. SO_REUSEADDR alone lets a restart bind at once.
+        acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+        acceptor.bind(address.endpoint(), error);
+        if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+        if (!error) return;
+        acceptor.close(error);
+    }
+    throw std::runtime_error("cannot listen on " + where + " (is the port in use?)");
+}
+
+void HttpFront::Run() {
+    State& state = *state_;
+    state.signals.async_wait([&state](const error_code& error, int signal) {
+        if (!error) state.Stop(signal);
+    });
+    state.Accept();
+    state.io.run();
+    state.workers.join();
+}
+
+}  // namespace tuvo::server
