@@ -18,6 +18,9 @@ class HashingGate {
     // hashings a slot may wait.
     HashingGate() : HashingGate(DefaultSlots(), 4 * DefaultSlots()) {}
 
+    // Refuses the logins waiting for a slot, and every later one, with 503: the service stops.
+    void Close();
+
     // One hashing's slot, held for the scope.
     class Slot {
       public:
@@ -39,6 +42,7 @@ class HashingGate {
     std::condition_variable freed_;
     int free_;
     int waitingRoom_;
+    bool closed_ = false;
 };
 
 }  // namespace tuvo::server

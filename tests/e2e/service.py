@@ -68,13 +68,14 @@ class Service:
 
     # Process control.
 
-    def start(self):
+    def start(self, pbkdf2_iterations=PBKDF2_ITERATIONS):
+        """Starts the service; a test of password hashing under load may make it slow."""
         self._require_free_port()
         log = open(self.log_path, "ab")
         self._process = subprocess.Popen(
             [TUVO_SERVER_BIN, "serve", "--listen", f"127.0.0.1:{self.port}", "--db", self.db,
              "--cert", self.certificate, "--key", self.private_key, "--outbox", self.outbox],
-            stdout=log, stderr=log, env=self._env())
+            stdout=log, stderr=log, env=self._env(pbkdf2_iterations))
         log.close()
         deadline = time.monotonic() + START_TIMEOUT
         while time.monotonic() < deadline:
@@ -119,8 +120,9 @@ class Service:
         pytest.fail(f"port {self.port} of TUVO_ENDPOINT_SERVER={ENDPOINT} is taken: stop whatever"
                     " listens there, or build the client with another endpoint")
 
-    def _env(self):
-        return {**os.environ, "TUVO_SERVER_PBKDF2_ITERATIONS": PBKDF2_ITERATIONS}
+    @staticmethod
+    def _env(pbkdf2_iterations=PBKDF2_ITERATIONS):
+        return {**os.environ, "TUVO_SERVER_PBKDF2_ITERATIONS": str(pbkdf2_iterations)}
 
     def log_text(self):
         return self.log_path.read_text(errors="replace") if self.log_path.exists() else ""

@@ -3,9 +3,11 @@ busy clients leave room for everyone else, and a stop does not wait on them. Loo
 every loop is bounded in count and time."""
 
 import gzip
+import hashlib
 import http.client
 import json
 import select
+import selectors
 import socket
 import sqlite3
 import ssl
@@ -93,6 +95,32 @@ def test_requests_over_a_limit_are_refused_without_their_rest(service, request_b
     tls = open_tls(service)
     tls.sendall(request_bytes)
     assert read_reply(tls) == (status, {"error": error})
+
+
+@pytest.mark.parametrize("request_bytes", [
+    head("GET", "/settings_describe", "X-Odd: a\0b"),
+    head("GET", "/settings_describe", "X-Odd: a\rb"),
+    head("GET", "/settings_describe", "Transfer-Encoding : chunked") + b"0\r\n\r\n",
+    head("GET", "/settings_describe", "X-Odd: a", " b"),
+    b"GET /v1/settings_describe HTTP/1.1\nHost: localhost\n\n",
+    b"GET /v1/settings_describe HTTP/1.1\r\n\r\n",
+    head("POST", "/account/login", "Content-Length: 2", "Transfer-Encoding: chunked") + b"{}",
+    head("POST", "/account/login", "Transfer-Encoding: chunked", "Transfer-Encoding: chunked")
+    + b"2\r\n{}\r\n0\r\n\r\n",
+    head("POST", "/account/login", "Content-Length: 2", "Content-Length: 2") + b"{}",
+], ids=["NUL in a value", "bare CR in a value", "space before the colon", "folded line",
+        "bare LF line ends", "HTTP/1.1 without Host", "length and chunked", "chunked twice",
+        "two lengths"])
+def test_malformed_header_lines_are_refused(service, request_bytes):
+    tls = open_tls(service)
+    tls.sendall(request_bytes)
+    assert read_reply(tls) == (400, {"error": "Bad request"})
+
+
+def test_a_range_is_not_honoured(service):
+    whole = service.request("GET", "/settings_describe")
+    assert service.request("GET", "/settings_describe", {"Range": "bytes=0-5"}) == whole
+    assert whole[0] == 200
 
 
 def test_status_is_served_while_the_database_cannot_be_written(service):
@@ -224,3 +252,134 @@ def test_a_stop_waits_neither_for_slow_clients_nor_for_long(service):
         slow.close()
         service.start()
     assert stopped_after < 2
+
+
+# The first bytes of a TLS ClientHello: a handshake begun and never finished.
+HELLO_BEGUN = bytes.fromhex("1603010200010001fc0303")
+
+
+class Crowd(threading.Thread):
+    """Connections from one address that hold the service without ever completing a request, each
+    opened again (once a second) after the service closes it: `slow` ones send a request head a
+    byte a second, `silent` ones begin a TLS handshake and send nothing more. One thread drives
+    them all."""
+
+    def __init__(self, service, slow, silent):
+        super().__init__(daemon=True)
+        self.service = service
+        self.kinds = [self._open_silent] * silent + [self._open_slow] * slow
+        self.sockets = {}  # index in kinds -> open socket
+        self.opened_all = threading.Event()
+        self.done = threading.Event()
+
+    def _open_silent(self):
+        raw = socket.create_connection(("127.0.0.1", self.service.port), timeout=1)
+        raw.sendall(HELLO_BEGUN)
+        return raw
+
+    def _open_slow(self):
+        raw = socket.create_connection(("127.0.0.1", self.service.port), timeout=1)
+        tls = ssl.create_default_context(cafile=self.service.ca_file).wrap_socket(
+            raw, server_hostname="localhost")
+        tls.sendall(b"GET /v1/settings_describe HTTP/1.1\r\nHost: localhost\r\nX-Drip: ")
+        return tls
+
+    def run(self):
+        selector = selectors.DefaultSelector()
+        while not self.done.is_set():
+            tick = time.monotonic() + 1
+            for index, open_one in enumerate(self.kinds):
+                if index in self.sockets or self.done.is_set():
+                    continue
+                try:
+                    connection = open_one()
+                except OSError:
+                    continue
+                connection.setblocking(False)
+                selector.register(connection, selectors.EVENT_READ, index)
+                self.sockets[index] = connection
+            self.opened_all.set()
+            for index, connection in list(self.sockets.items()):
+                if isinstance(connection, ssl.SSLSocket):
+                    try:
+                        connection.send(b"x")
+                    except (ssl.SSLWantWriteError, ssl.SSLWantReadError):
+                        pass
+                    except OSError:
+                        self._closed(selector, index)
+            while True:  # at least one look, however long the opening took
+                for key, _ in selector.select(max(0, min(tick - time.monotonic(), 0.1))):
+                    self._receive(selector, key.data)
+                if time.monotonic() >= tick or self.done.is_set():
+                    break
+        for index in list(self.sockets):
+            self._closed(selector, index)
+
+    def _receive(self, selector, index):
+        try:
+            if not self.sockets[index].recv(4096):
+                self._closed(selector, index)
+        except (ssl.SSLWantReadError, ssl.SSLWantWriteError):
+            pass  # a TLS session ticket
+        except OSError:
+            self._closed(selector, index)
+
+    def _closed(self, selector, index):
+        connection = self.sockets.pop(index)
+        selector.unregister(connection)
+        connection.close()
+
+
+def test_a_crowd_from_one_address_leaves_room_for_a_fresh_client(service):
+    acme = service.new_account()
+    crowd = Crowd(service, slow=600, silent=600)
+    crowd.start()
+    try:
+        assert crowd.opened_all.wait(60)
+        time.sleep(1)
+        held = len(crowd.sockets)
+        status, seconds = timed_ping(service, acme)
+    finally:
+        crowd.done.set()
+        crowd.join(30)
+    assert held > 512
+    assert status == 200
+    assert seconds < ANSWER_WITHIN
+    assert service.request("GET", "/settings_describe")[0] == 200
+
+
+def hashing_iterations(seconds):
+    """PBKDF2 rounds that take about that long on this machine."""
+    rounds = 100_000
+    started = time.monotonic()
+    hashlib.pbkdf2_hmac("sha256", b"password", b"salt" * 4, rounds)
+    return int(rounds * seconds / (time.monotonic() - started))
+
+
+def test_a_stop_answers_running_logins_refuses_waiting_ones_and_ends_in_time(service):
+    service.stop()
+    service.start(pbkdf2_iterations=hashing_iterations(1.5))
+    statuses = []
+
+    def log_in(index):
+        try:
+            statuses.append(service.request("POST", "/account/login", body={
+                "login": f"nobody{index}@example.test", "password": "not-the-password"})[0])
+        except (OSError, http.client.HTTPException):
+            statuses.append(None)  # closed unanswered: it had not begun
+
+    logins = [threading.Thread(target=log_in, args=(i,)) for i in range(24)]
+    try:
+        for login in logins:
+            login.start()
+        time.sleep(0.5)
+        started = time.monotonic()
+        service.stop()
+        stopped_after = time.monotonic() - started
+        for login in logins:
+            login.join(30)
+    finally:
+        service.start()
+    assert stopped_after <= 5
+    assert 401 in statuses, statuses
+    assert set(statuses) <= {401, 503, None}, statuses

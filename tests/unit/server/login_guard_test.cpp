@@ -89,5 +89,25 @@ TEST(HashingGate, AWaitingHashingRunsWhenTheSlotIsFreed) {
     const HashingGate::Slot again(gate);  // the slot is back
 }
 
+// When the service stops, a waiting hashing and every later one are refused, the running one
+// keeps its slot.
+TEST(HashingGate, ClosingRefusesTheWaitingAndTheLater) {
+    HashingGate gate(1, 1);
+    const HashingGate::Slot held(gate);
+    std::atomic<int> status = 0;
+    std::thread waiter([&] {
+        try {
+            const HashingGate::Slot slot(gate);
+        } catch (const ApiError& error) {
+            status = error.Status();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.Close();
+    waiter.join();
+    EXPECT_EQ(503, status);
+    EXPECT_THROW(const HashingGate::Slot later(gate), ApiError);
+}
+
 }  // namespace
 }  // namespace tuvo::server
