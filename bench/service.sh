@@ -22,5 +22,8 @@ for binary in "$@"; do
   [ -x "$binary" ] || { echo "not an executable: $binary" >&2; exit 2; }
 done
 # 1,200 attacking connections and as many on the service's side, in this process tree.
-ulimit -n 8192
+if ! ulimit -n 8192 2>/dev/null; then
+  ulimit -n "$(ulimit -Hn)"
+  echo "open files limited to $(ulimit -n): the attack's figures need 2,500 or more" >&2
+fi
 exec python3 "$(dirname "$0")/service_load.py" "$(realpath "$1")" ${2:+"$(realpath "$2")"}

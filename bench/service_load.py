@@ -402,6 +402,12 @@ class Outcomes:
     def in_flight_at(self, moment):
         return collections.Counter(o for s, e, o in self.records if s < moment <= e)
 
+    def oldest_unanswered_at(self, moment):
+        """How long before the moment the earliest request in flight then, and closed without a
+        reply, was sent (None when there is none)."""
+        sent = [s for s, e, o in self.records if s < moment <= e and not isinstance(o, int)]
+        return moment - min(sent) if sent else None
+
     def before(self, moment):
         return collections.Counter(o for s, e, o in self.records if e < moment)
 
@@ -433,11 +439,33 @@ def sigterm_step(service, login_account, get_accounts, logins=20):
             timeout=STOP_TIMEOUT)[0]))
 
     def keep_getting(account):
+        """Signed GETs one after another on a kept-alive connection, opened before its first
+        request is timed: a request in flight is one the service has been sent."""
+        company, key, secret = account
+        connection = None
         while not stop.is_set():
-            record = outcome_of(lambda: service.signed_get(account, timeout=STOP_TIMEOUT)[0])
+            if connection is None:
+                connection = http.client.HTTPSConnection("localhost", PORT, context=service.tls,
+                                                         timeout=STOP_TIMEOUT)
+                try:
+                    connection.connect()
+                except OSError:
+                    connection = None
+                    time.sleep(0.05)
+                    continue
+
+            def get():
+                connection.request("GET", f"/v1/{company}/ping",
+                                   headers=sign(key, secret, int(time.time())))
+                reply = connection.getresponse()
+                reply.read()
+                return reply.status
+
+            record = outcome_of(get)
             get_outcomes.add(*record)
-            if record[2] == "closed":
-                time.sleep(0.05)
+            if not isinstance(record[2], int) or connection.sock is None:
+                connection.close()  # closed by either side: open the next one untimed
+                connection = None
 
     threads = [threading.Thread(target=log_in) for _ in range(logins)] + \
               [threading.Thread(target=keep_getting, args=(a,)) for a in get_accounts]
@@ -464,6 +492,7 @@ def sigterm_step(service, login_account, get_accounts, logins=20):
         "logins_before": login_outcomes.before(signalled),
         "logins_in_flight": login_outcomes.in_flight_at(signalled),
         "gets_in_flight": get_outcomes.in_flight_at(signalled),
+        "gets_unanswered_age": get_outcomes.oldest_unanswered_at(signalled),
     }
 
 
@@ -664,8 +693,11 @@ def main(server_binary, tuvo_binary):
         rows.append(("… logins answered before the signal", counts_text(term["logins_before"]), ""))
         rows.append(("… logins in flight at the signal: outcome",
                      counts_text(term["logins_in_flight"]), "each answered"))
+        age = term["gets_unanswered_age"]
         rows.append(("… signed GETs in flight at the signal: outcome",
-                     counts_text(term["gets_in_flight"]), "each answered"))
+                     counts_text(term["gets_in_flight"])
+                     + ("" if age is None else f" (the earliest closed one sent {ms(age)} before)"),
+                     "each answered"))
     finally:
         service.stop()
 
