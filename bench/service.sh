@@ -9,7 +9,7 @@
 # The service listens on 127.0.0.1:$TUVO_BENCH_PORT (default 18443), so run it in a network
 # namespace of its own:
 #
-#   unshare -n sh -c 'ip link set lo up && bench/service.sh build/release/server/tuvo-server build/dev/tuvo'
+#   unshare -n sh -c 'ip link set lo up && bench/service.sh SERVER_BINARY build/dev/tuvo'
 #
 # Needs python3, openssl and wrk (apt-get install wrk). About two minutes.
 set -euo pipefail

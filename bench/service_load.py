@@ -104,7 +104,8 @@ class Service:
         deadline = time.monotonic() + START_TIMEOUT
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                sys.exit(f"tuvo-server exited with status {self.process.returncode}; see {self.log}")
+                sys.exit(f"tuvo-server exited with status {self.process.returncode}; see "
+                         f"{self.log}")
             try:
                 if self.request("GET", "/v1/settings_describe", timeout=2)[0] == 200:
                     return
@@ -122,6 +123,10 @@ class Service:
             self.process.kill()
             self.process.wait()
         self.process = None
+
+    def restart(self, *extra):
+        self.stop()
+        self.start(*extra)
 
     def new_account(self, rounds=CHEAP_ROUNDS):
         """(company, key, secret) of a fresh account hashing its password with `rounds`."""
@@ -178,7 +183,8 @@ request = function()
   next_call = next_call %% #calls + 1
   local call = calls[next_call]
   return wrk.format("GET", call[1], {["Host"] = "localhost:%d", ["x-tuvo-key"] = call[2],
-                                     ["x-tuvo-timestamp"] = call[3], ["x-tuvo-signature"] = call[4]})
+                                     ["x-tuvo-timestamp"] = call[3],
+                                     ["x-tuvo-signature"] = call[4]})
 end
 """
 
@@ -220,7 +226,7 @@ def parse_wrk(output):
     return figures
 
 
-def run_wrk(service, script, connections, during=None):
+def run_wrk(script, connections, during=None):
     command = ["wrk", "-t2", f"-c{connections}", f"-d{WRK_SECONDS}s", "--latency",
                "--timeout", "10s", "-s", str(script), f"https://{HOST}:{PORT}/"]
     wrk = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -584,6 +590,118 @@ def range_step(service, account):
 
 # The whole run.
 
+# The table's rows, step by step: (figure, measured, target).
+
+def wrk_rows(service, root, accounts, client, notes):
+    rows = []
+    if client:
+        idle = [client.keys_list() for _ in range(3)]
+        rows.append(("`tuvo keys list`, idle service (median of 3)",
+                     f"{ms(statistics.median(t for t, _ in idle))} (exit {idle[-1][1]})", ""))
+
+    def client_runs():
+        runs = []
+        for _ in range(3):
+            time.sleep(2.5)
+            runs.append(client.keys_list())
+        return runs
+
+    script = root / "signed.lua"
+    for connections in (50, 200):
+        print(f"wrk 2 x {connections} ...", file=sys.stderr)
+        write_wrk_script(script, accounts)
+        during = client_runs if connections == 200 and client else None
+        figures, output, runs = run_wrk(script, connections, during)
+        if "rps" not in figures:
+            notes.append(f"wrk 2 x {connections} gave no figures:\n{output}")
+            continue
+        label = f"wrk signed GET, 2 threads × {connections} connections"
+        rows.append((f"{label}: requests/s", f"{figures['rps']:,.0f}", ""))
+        rows.append((f"{label}: p50 / p99",
+                     f"{figures.get('50%', 0):.1f} ms / {figures.get('99%', 0):.1f} ms", ""))
+        rows.append((f"{label}: socket errors / non-2xx",
+                     f"{figures['errors']} / {figures['non2xx']}", "0 / 0"))
+        if runs:
+            rows.append(("`tuvo keys list` during 2 × 200 (3 runs)",
+                         ", ".join(f"{ms(t)} (exit {s})" for t, s in runs), ""))
+    return rows
+
+
+def attack_rows(service, probe, notes):
+    print("600 slowloris + 600 stalled handshakes ...", file=sys.stderr)
+    attacker = start_attack(600, 600, PROBES_AT[-1] + PROBE_TIMEOUT + 5)
+    started = time.monotonic()
+    probes = [None] * len(PROBES_AT)
+
+    def probe_at(index):
+        time.sleep(max(0.0, started + PROBES_AT[index] - time.monotonic()))
+        probes[index] = service.timed_signed_get(probe, timeout=PROBE_TIMEOUT)
+
+    probers = [threading.Thread(target=probe_at, args=(i,)) for i in range(len(PROBES_AT))]
+    for prober in probers:
+        prober.start()
+    for prober in probers:
+        prober.join()
+    attacker.send_signal(signal.SIGTERM)
+    attack_counts, _ = finish(attacker, 30)
+    try:
+        notes.append("attack connections: " + counts_text(json.loads(attack_counts)))
+    except ValueError:
+        notes.append("the attacker reported nothing")
+    return [
+        ("fresh signed GET under 600 slowloris + 600 stalled handshakes (started "
+         + ", ".join(f"{at} s" for at in PROBES_AT) + " into the attack)",
+         ", ".join(f"{ms(t)} ({s})" for s, t in probes), "≤ 2 s each"),
+        ("service's peak RSS after the attack", mb(proc_status(service.process.pid, "VmHWM")),
+         ""),
+    ]
+
+
+def upload_rows(service):
+    print("400 MB chunked upload ...", file=sys.stderr)
+    upload = upload_step(service)
+    return [
+        ("400 MB chunked upload: status, bytes sent before it, seconds",
+         f"{upload['status']} after {upload['sent']:,} bytes, {upload['seconds']:.2f} s",
+         "413 at once"),
+        ("400 MB chunked upload: RSS before → after, peak (VmHWM) after",
+         f"{mb(upload['rss_before'])} → {mb(upload['rss_after'])}, peak "
+         f"{mb(upload['hwm_after'])}", "flat"),
+    ]
+
+
+def range_rows(service, account):
+    print("ranges ...", file=sys.stderr)
+    ranges = range_step(service, account)
+    plain, many, six = ranges["plain"], ranges["many"], ranges["six"]
+    return [
+        (f"GET with 2,000 ranges ({many[3]:,}-byte request): status, reply bytes",
+         f"{many[0]}, {many[1]:,} bytes (without Range: {plain[0]}, {plain[1]:,} bytes)",
+         "the normal reply"),
+        ("`Range: bytes=0-5`: status, body", f"{six[0]}, {six[2][:40]!r}",
+         "200, the whole body"),
+    ]
+
+
+def sigterm_rows(service, login_account, get_accounts):
+    print("SIGTERM with slow logins in flight ...", file=sys.stderr)
+    term = sigterm_step(service, login_account, get_accounts)
+    age = term["gets_unanswered_age"]
+    return [
+        (f"SIGTERM with 20 logins ({int(SLOW_ROUNDS):,} rounds) + {len(get_accounts)} GET "
+         "loops: exit after",
+         "not within 30 s" if term["exit_after"] is None
+         else f"{term['exit_after']:.2f} s (status {term['exit_status']})", "≤ 5 s"),
+        ("… logins answered before the signal", counts_text(term["logins_before"]), ""),
+        ("… logins in flight at the signal: outcome", counts_text(term["logins_in_flight"]),
+         "each answered"),
+        ("… signed GETs in flight at the signal: outcome",
+         counts_text(term["gets_in_flight"])
+         + ("" if age is None else f" (the earliest closed one sent {ms(age)} before)"),
+         "each answered"),
+    ]
+
+
 def main(server_binary, tuvo_binary):
     for tool in ("wrk", "openssl"):
         if not shutil.which(tool):
@@ -591,118 +709,28 @@ def main(server_binary, tuvo_binary):
     root = Path(tempfile.mkdtemp(prefix="tuvo-service-bench-"))
     load_at_start = os.getloadavg()
     service = Service(server_binary, root)
-    rows = []
-    notes = []
+    rows, notes = [], []
     try:
         service.start()
         print(f"making {WRK_ACCOUNTS} accounts for wrk ...", file=sys.stderr)
         wrk_accounts = [service.new_account() for _ in range(WRK_ACCOUNTS)]
         probe = service.new_account()
-        client_account = service.new_account()
+        client = Client(tuvo_binary, root, service, service.new_account()) if tuvo_binary else None
         slow_login = service.new_account(SLOW_ROUNDS)
-        script = root / "signed.lua"
-
-        # 1 and 2.
-        client = Client(tuvo_binary, root, service, client_account) if tuvo_binary else None
-        if client:
-            idle = [client.keys_list() for _ in range(3)]
-            rows.append(("`tuvo keys list`, idle service (median of 3)",
-                         f"{ms(statistics.median(t for t, _ in idle))} (exit {idle[-1][1]})", ""))
-        for connections in (50, 200):
-            write_wrk_script(script, wrk_accounts)
-            during = None
-            if connections == 200 and client:
-                def during():
-                    runs = []
-                    for _ in range(3):
-                        time.sleep(2.5)
-                        runs.append(client.keys_list())
-                    return runs
-            print(f"wrk 2 x {connections} ...", file=sys.stderr)
-            figures, output, runs = run_wrk(service, script, connections, during)
-            if "rps" not in figures:
-                notes.append(f"wrk 2 x {connections} gave no figures:\n{output}")
-                continue
-            label = f"wrk signed GET, 2 threads × {connections} connections"
-            rows.append((f"{label}: requests/s", f"{figures['rps']:,.0f}", ""))
-            rows.append((f"{label}: p50 / p99",
-                         f"{figures.get('50%', 0):.1f} ms / {figures.get('99%', 0):.1f} ms", ""))
-            rows.append((f"{label}: socket errors / non-2xx", 
-                         f"{figures['errors']} / {figures['non2xx']}", "0 / 0"))
-            if runs:
-                rows.append(("`tuvo keys list` during 2 × 200 (3 runs)",
-                             ", ".join(f"{ms(t)} (exit {s})" for t, s in runs), ""))
+        rows += wrk_rows(service, root, wrk_accounts, client, notes)
+        # Each step on a fresh process, so that a peak or a backlog is the step's own.
+        service.restart()
+        rows += attack_rows(service, probe, notes)
+        service.restart()
+        rows += upload_rows(service)
+        rows += range_rows(service, probe)
         service.stop()
-
-        # 3.
-        print("600 slowloris + 600 stalled handshakes ...", file=sys.stderr)
-        service.start()
-        attacker = start_attack(600, 600, PROBES_AT[-1] + PROBE_TIMEOUT + 5)
-        started = time.monotonic()
-        probes = [None] * len(PROBES_AT)
-
-        def probe_at(index):
-            time.sleep(max(0.0, started + PROBES_AT[index] - time.monotonic()))
-            probes[index] = service.timed_signed_get(probe, timeout=PROBE_TIMEOUT)
-
-        probers = [threading.Thread(target=probe_at, args=(i,)) for i in range(len(PROBES_AT))]
-        for prober in probers:
-            prober.start()
-        for prober in probers:
-            prober.join()
-        attacker.send_signal(signal.SIGTERM)
-        attack_counts, _ = finish(attacker, 30)
-        rows.append(("fresh signed GET under 600 slowloris + 600 stalled handshakes (started "
-                     + ", ".join(f"{at} s" for at in PROBES_AT) + " into the attack)",
-                     ", ".join(f"{ms(t)} ({s})" for s, t in probes), "≤ 2 s each"))
-        try:
-            counts = json.loads(attack_counts)
-            notes.append("attack connections: " + counts_text(collections.Counter(counts)))
-        except ValueError:
-            notes.append("the attacker reported nothing")
-        rows.append(("service's peak RSS after the attack", mb(proc_status(service.process.pid,
-                                                                           "VmHWM")), ""))
-        service.stop()
-
-        # 5 and 6, on a fresh process so that its peak is the upload's.
-        print("400 MB chunked upload ...", file=sys.stderr)
-        service.start()
-        upload = upload_step(service)
-        rows.append(("400 MB chunked upload: status, bytes sent before it, seconds",
-                     f"{upload['status']} after {upload['sent']:,} bytes, "
-                     f"{upload['seconds']:.2f} s", "413 at once"))
-        rows.append(("400 MB chunked upload: RSS before → after, peak (VmHWM) after",
-                     f"{mb(upload['rss_before'])} → {mb(upload['rss_after'])}, peak "
-                     f"{mb(upload['hwm_after'])}", "flat"))
-        print("ranges ...", file=sys.stderr)
-        ranges = range_step(service, probe)
-        plain, many, six = ranges["plain"], ranges["many"], ranges["six"]
-        rows.append((f"GET with 2,000 ranges ({many[3]:,}-byte request): status, reply bytes",
-                     f"{many[0]}, {many[1]:,} bytes (without Range: {plain[0]}, "
-                     f"{plain[1]:,} bytes)", "the normal reply"))
-        rows.append(("`Range: bytes=0-5`: status, body",
-                     f"{six[0]}, {six[2][:40]!r}", "200, the whole body"))
-        service.stop()
-
-        # 4.
-        print("SIGTERM with slow logins in flight ...", file=sys.stderr)
-        term = sigterm_step(service, slow_login, wrk_accounts[:8])
-        rows.append(("SIGTERM with 20 logins (600,000 rounds) + 8 GET loops: exit after",
-                     "not within 30 s" if term["exit_after"] is None
-                     else f"{term['exit_after']:.2f} s (status {term['exit_status']})", "≤ 5 s"))
-        rows.append(("… logins answered before the signal", counts_text(term["logins_before"]), ""))
-        rows.append(("… logins in flight at the signal: outcome",
-                     counts_text(term["logins_in_flight"]), "each answered"))
-        age = term["gets_unanswered_age"]
-        rows.append(("… signed GETs in flight at the signal: outcome",
-                     counts_text(term["gets_in_flight"])
-                     + ("" if age is None else f" (the earliest closed one sent {ms(age)} before)"),
-                     "each answered"))
+        rows += sigterm_rows(service, slow_login, wrk_accounts[:8])
     finally:
         service.stop()
-
     print(f"\nSERVER {server_binary}  ({time.strftime('%Y-%m-%d %H:%M:%S UTC', time.gmtime())}, "
-          f"load average {load_at_start[0]:.1f} at the start, {os.getloadavg()[0]:.1f} at the end)\n")
+          f"load average {load_at_start[0]:.1f} at the start, {os.getloadavg()[0]:.1f} at the "
+          "end)\n")
     print("| figure | measured | target |\n|---|---|---|")
     for figure, value, target in rows:
         print(f"| {figure} | {value} | {target} |")
