@@ -17,9 +17,9 @@ find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(yaml-cpp REQUIRED)
 find_package(SQLite3 REQUIRED)
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 find_path(TOMLPP_INCLUDE_DIR toml++/toml.h REQUIRED)
+find_path(BOOST_INCLUDE_DIR boost/beast.hpp REQUIRED)
 
 # toml++ is compiled into the program from its headers rather than loaded as a shared library.
 add_library(tuvo_toml INTERFACE)
@@ -27,6 +27,11 @@ target_include_directories(tuvo_toml SYSTEM INTERFACE ${TOMLPP_INCLUDE_DIR})
 # Configuration files are only read: toml++'s writers are left out (less code to map at start).
 target_compile_definitions(tuvo_toml INTERFACE TOML_HEADER_ONLY=1 TOML_SHARED_LIB=0
                                                TOML_ENABLE_FORMATTERS=0)
+
+# Boost.Beast and Asio, the service's HTTPS front, are header-only.
+add_library(tuvo_beast INTERFACE)
+target_include_directories(tuvo_beast SYSTEM INTERFACE ${BOOST_INCLUDE_DIR})
+target_link_libraries(tuvo_beast INTERFACE Threads::Threads)
 
 add_library(tuvo_yaml INTERFACE)
 add_library(tuvo_utf8proc INTERFACE)

@@ -16,13 +16,14 @@ purpose="${1:-test}"
 
 demo_packages=(
   build-essential cmake ninja-build pkg-config
-  libssl-dev libcpp-httplib-dev nlohmann-json3-dev libyaml-cpp-dev
+  libssl-dev libboost-dev nlohmann-json3-dev libyaml-cpp-dev
   libtomlplusplus-dev libutf8proc-dev libsqlite3-dev
   libnss-wrapper openssl curl
 )
 test_packages=(
   "${demo_packages[@]}" clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev  # the HTTPS transport's tests answer it with this library's server
   python3 python3-pytest python3-pexpect
   clang-14 libclang-rt-14-dev hyperfine wrk time
   unicode-data  # SpecialCasing.txt, for scripts/gen-upper-case-table.py

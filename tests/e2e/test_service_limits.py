@@ -269,6 +269,7 @@ class Crowd(threading.Thread):
         self.service = service
         self.kinds = [self._open_silent] * silent + [self._open_slow] * slow
         self.sockets = {}  # index in kinds -> open socket
+        self.opened = 0  # connections opened, first ones and again
         self.opened_all = threading.Event()
         self.done = threading.Event()
 
@@ -298,6 +299,7 @@ class Crowd(threading.Thread):
                 connection.setblocking(False)
                 selector.register(connection, selectors.EVENT_READ, index)
                 self.sockets[index] = connection
+                self.opened += 1
             self.opened_all.set()
             for index, connection in list(self.sockets.items()):
                 if isinstance(connection, ssl.SSLSocket):
@@ -337,12 +339,12 @@ def test_a_crowd_from_one_address_leaves_room_for_a_fresh_client(service):
     try:
         assert crowd.opened_all.wait(60)
         time.sleep(1)
-        held = len(crowd.sockets)
         status, seconds = timed_ping(service, acme)
     finally:
         crowd.done.set()
         crowd.join(30)
-    assert held > 512
+    # The service was full and made room: more connections were opened than the crowd holds.
+    assert crowd.opened > len(crowd.kinds) > 512
     assert status == 200
     assert seconds < ANSWER_WITHIN
     assert service.request("GET", "/settings_describe")[0] == 200
@@ -358,7 +360,7 @@ def hashing_iterations(seconds):
 
 def test_a_stop_answers_running_logins_refuses_waiting_ones_and_ends_in_time(service):
     service.stop()
-    service.start(pbkdf2_iterations=hashing_iterations(1.5))
+    service.start(pbkdf2_iterations=hashing_iterations(2))
     statuses = []
 
     def log_in(index):
