@@ -51,20 +51,19 @@ int RunServe(const Flags& flags) {
                            {},
                            {}};
     ApiServer api(context);
-    HttpFront front(
-        cert, key, FrontLimits{},
-        {.serve = [&api](const HttpRequest& request) { return api.Serve(request); },
-         .refuse =
-             [&api](std::string_view method, std::string_view target, int status,
-                    std::chrono::steady_clock::duration elapsed) {
-                 return api.Refuse(method, target, status, elapsed);
-             },
-         .stopping =
-             [&context](int signal) {
-                 LogLine("stopping on signal " + std::to_string(signal));
-                 context.hashing.Close();
-             }},
-        threads);
+    HttpFront front(cert, key, FrontLimits{},
+                    {.serve = [&api](const HttpRequest& request) { return api.Serve(request); },
+                     .refuse =
+                         [&api](std::string_view method, std::string_view target, int status,
+                                std::chrono::steady_clock::duration elapsed) {
+                             return api.Refuse(method, target, status, elapsed);
+                         },
+                     .stopping =
+                         [&context](int signal) {
+                             LogLine("stopping on signal " + std::to_string(signal));
+                             context.hashing.Close();
+                         }},
+                    threads);
     front.Listen(address.host, address.port);
     LogLine("listening on https://" + flags.Required("listen") + std::string(kApiRoot));
     front.Run();

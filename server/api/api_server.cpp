@@ -135,8 +135,8 @@ json ApiServer::Dispatch(const HttpRequest& request) const {
                                match.params.Get("company"), now);
         context_.usage.Admit(*db, *account, now);
     }
-    return route.handler(Call{context_, *db, match.params, body, account ? &*account : nullptr, now,
-                              request.peer});
+    return route.handler(
+        Call{context_, *db, match.params, body, account ? &*account : nullptr, now, request.peer});
 }
 
 std::string ApiServer::Refuse(std::string_view method, std::string_view target, int status,

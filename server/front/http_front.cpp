@@ -69,7 +69,7 @@ class Session;
 
 struct FrontState {
     FrontState(const std::string& cert, const std::string& key, FrontLimits front_limits,
-          FrontHandlers front_handlers, std::size_t worker_count)
+               FrontHandlers front_handlers, std::size_t worker_count)
         : limits(front_limits),
           handlers(std::move(front_handlers)),
           tls(MakeTls(cert, key)),
@@ -95,7 +95,7 @@ struct FrontState {
     bool accepting = false;  // an accept is under way
     std::atomic<bool> stopping = false;
     std::array<char, kReadChunk> dropped{};  // where a closing connection's input goes
-    asio::thread_pool workers;  // joined before the rest goes
+    asio::thread_pool workers;               // joined before the rest goes
 };
 
 // One connection, driven by the front's thread alone. A worker gets a copy of the request, and
@@ -118,9 +118,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
     void Start();
     // Holds no request that is being served or answered, so it can go to make room.
-    bool Waiting() const {
-        return phase_ != Phase::kServing && phase_ != Phase::kWriting;
-    }
+    bool Waiting() const { return phase_ != Phase::kServing && phase_ != Phase::kWriting; }
     // As the front stops: a connection waiting for a request closes, one being served closes
     // after its reply.
     void Stop();
@@ -251,10 +249,9 @@ void Session::Answer(const HttpReply& reply, bool close) {
     close_after_reply_ = close;
     reply_ = JsonReply(reply, close);
     SetDeadline(Clock::now() + front_.limits.write_deadline);
-    http::async_write(stream_, reply_,
-                      [self = shared_from_this()](const error_code& error, std::size_t) {
-                          self->Sent(error);
-                      });
+    http::async_write(
+        stream_, reply_,
+        [self = shared_from_this()](const error_code& error, std::size_t) { self->Sent(error); });
 }
 
 // A request refused before it was whole: the reply closes the connection, as the rest of the
@@ -274,6 +271,7 @@ void Session::Sent(const error_code& error) {
     phase_ = Phase::kReading;
     reply_ = {};
     request_start_ = Clock::now();
+    front_.Accept();  // waiting again, it can make room for a new connection
     // The next request may have come already.
     if (!reader_.Empty()) {
         SetDeadline(request_start_ + front_.limits.request_deadline);
@@ -298,7 +296,8 @@ void Session::Linger() {
 
 void Session::DropInput() {
     stream_.next_layer().async_read_some(
-        asio::buffer(front_.dropped), [self = shared_from_this()](const error_code& error, std::size_t) {
+        asio::buffer(front_.dropped),
+        [self = shared_from_this()](const error_code& error, std::size_t) {
             if (self->closed_) return;
             if (error) return self->Close();
             self->DropInput();
@@ -432,9 +431,8 @@ void HttpFront::Listen(const std::string& host, int port) {
     const std::string where = host + ":" + std::to_string(port);
     error_code error;
     tcp::resolver resolver(state_->io);
-    const auto addresses = resolver.resolve(host, std::to_string(port),
-                                            tcp::resolver::passive | tcp::resolver::numeric_service,
-                                            error);
+    const auto addresses = resolver.resolve(
+        host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, error);
     if (error) throw std::runtime_error("cannot listen on " + where + " (unknown host)");
     tcp::acceptor& acceptor = state_->acceptor;
     for (const auto& address : addresses) {

@@ -13,8 +13,8 @@ struct HttpRequest {
     std::string method;
     std::string target;
     std::vector<std::pair<std::string, std::string>> headers;  // in the order they came
-    std::string body;  // after chunked decoding
-    std::string peer;  // the client's IP address
+    std::string body;                                          // after chunked decoding
+    std::string peer;                                          // the client's IP address
     bool keep_alive = true;  // whether the client will send another request on the connection
 
     // The value of the first header of that name (in any case), or null.

@@ -24,7 +24,9 @@ struct RequestReader::Parser {
 
 namespace {
 
-std::string Text(boost::beast::string_view text) { return {text.data(), text.size()}; }
+std::string Text(boost::beast::string_view text) {
+    return {text.data(), text.size()};
+}
 
 int StatusOf(const boost::beast::error_code& error) {
     if (error == http::error::body_limit) return 413;
@@ -90,7 +92,8 @@ RequestReader::Verdict RequestReader::Read() {
     }
     // Trailer fields would join the header after the checks: none are taken.
     const auto& fields = parser.get().base();
-    if (static_cast<std::size_t>(std::distance(fields.begin(), fields.end())) != head_.HeaderLines()) {
+    if (static_cast<std::size_t>(std::distance(fields.begin(), fields.end())) !=
+        head_.HeaderLines()) {
         return Refuse(400);
     }
     return verdict_ = Verdict::kComplete;

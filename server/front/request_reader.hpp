@@ -55,12 +55,12 @@ class RequestReader {
     Verdict Read();
     Verdict Refuse(int status);
 
-    std::string in_;  // read and not yet taken by the parser, then room for a read
+    std::string in_;          // read and not yet taken by the parser, then room for a read
     std::size_t filled_ = 0;  // of in_
     HeadCheck head_;
     std::unique_ptr<Parser> parser_;
-    bool parsing_ = false;      // the head passed; the parser has it
-    std::size_t framed_ = 0;    // bytes of this request the parser took
+    bool parsing_ = false;    // the head passed; the parser has it
+    std::size_t framed_ = 0;  // bytes of this request the parser took
     Verdict verdict_ = Verdict::kIncomplete;
     int status_ = 0;
 };

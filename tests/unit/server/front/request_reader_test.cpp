@@ -37,7 +37,7 @@ struct ReadCase {
     const char* name;
     std::string bytes;
     Verdict verdict;
-    int status = 0;  // of a refusal
+    int status = 0;         // of a refusal
     std::string body = "";  // of a complete request
 };
 
@@ -91,7 +91,10 @@ std::vector<ReadCase> Cases() {
         // Lines that lenient parsers take, each read differently by some.
         {"NUL in a value", Get(std::string("X-A: a\0b\r\n", 10)), Verdict::kRefused, 400},
         {"bare CR in a value", Get("X-A: a\rb\r\n"), Verdict::kRefused, 400},
-        {"other control character", Get("X-A: a\x0b" "b\r\n"), Verdict::kRefused, 400},
+        {"other control character",
+         Get("X-A: a\x0b"
+             "b\r\n"),
+         Verdict::kRefused, 400},
         {"space before the colon", Post("Transfer-Encoding : chunked\r\n"), Verdict::kRefused, 400},
         {"tab before the colon", Get("X-A\t: 1\r\n"), Verdict::kRefused, 400},
         {"folded line", Get("X-A: 1\r\n  2\r\n"), Verdict::kRefused, 400},
