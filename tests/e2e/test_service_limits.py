@@ -350,23 +350,34 @@ def test_a_crowd_from_one_address_leaves_room_for_a_fresh_client(service):
     assert service.request("GET", "/settings_describe")[0] == 200
 
 
-def hashing_iterations(seconds):
-    """PBKDF2 rounds that take about that long on this machine."""
+def wrong_login(service, index=0):
+    return service.request("POST", "/account/login", body={
+        "login": f"nobody{index}@example.test", "password": "not-the-password"})[0]
+
+
+def restart_with_slow_logins(service, seconds):
+    """Restarts the service with PBKDF2 rounds that take it about that long: first this
+    process's measure of them, then the service's own (a sanitized build hashes slower)."""
     rounds = 100_000
     started = time.monotonic()
     hashlib.pbkdf2_hmac("sha256", b"password", b"salt" * 4, rounds)
-    return int(rounds * seconds / (time.monotonic() - started))
+    rounds = int(rounds * 0.2 / (time.monotonic() - started))
+    service.stop()
+    service.start(pbkdf2_iterations=rounds)
+    started = time.monotonic()
+    assert wrong_login(service) == 401
+    rounds = int(rounds * seconds / (time.monotonic() - started))
+    service.stop()
+    service.start(pbkdf2_iterations=rounds)
 
 
 def test_a_stop_answers_running_logins_refuses_waiting_ones_and_ends_in_time(service):
-    service.stop()
-    service.start(pbkdf2_iterations=hashing_iterations(2))
+    restart_with_slow_logins(service, 2)
     statuses = []
 
     def log_in(index):
         try:
-            statuses.append(service.request("POST", "/account/login", body={
-                "login": f"nobody{index}@example.test", "password": "not-the-password"})[0])
+            statuses.append(wrong_login(service, index))
         except (OSError, http.client.HTTPException):
             statuses.append(None)  # closed unanswered: it had not begun
 
