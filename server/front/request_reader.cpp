@@ -40,13 +40,13 @@ RequestReader::RequestReader() : parser_(std::make_unique<Parser>()) {}
 RequestReader::~RequestReader() = default;
 
 std::span<char> RequestReader::Space(std::size_t size) {
-    in_.resize(filled_ + size);
+    // Grown only when short: a resize writes every byte of the new room.
+    if (in_.size() < filled_ + size) in_.resize(filled_ + size);
     return {in_.data() + filled_, size};
 }
 
 RequestReader::Verdict RequestReader::Commit(std::size_t size) {
     filled_ += size;
-    in_.resize(filled_);
     return Read();
 }
 
@@ -65,7 +65,7 @@ RequestReader::Verdict RequestReader::Refuse(int status) {
 RequestReader::Verdict RequestReader::Read() {
     if (verdict_ != Verdict::kIncomplete) return verdict_;
     if (!parsing_) {
-        switch (head_.Scan(in_)) {
+        switch (head_.Scan(Filled())) {
             case HeadCheck::Verdict::kRefused:
                 return Refuse(head_.RefusalStatus());
             case HeadCheck::Verdict::kIncomplete:
@@ -76,18 +76,18 @@ RequestReader::Verdict RequestReader::Read() {
         }
     }
     auto& parser = *parser_->parser;
-    while (!parser.is_done() && !in_.empty()) {
+    while (!parser.is_done() && filled_ > 0) {
         boost::beast::error_code error;
-        const std::size_t used = parser.put(boost::asio::buffer(in_), error);
-        in_.erase(0, used);
+        const std::size_t used = parser.put(boost::asio::buffer(in_.data(), filled_), error);
+        std::memmove(in_.data(), in_.data() + used, filled_ - used);
+        filled_ -= used;
         framed_ += used;
         if (error == http::error::need_more) break;
         if (error) return Refuse(StatusOf(error));
         if (used == 0) break;
     }
-    filled_ = in_.size();
     if (!parser.is_done()) {
-        const std::size_t body_bytes = framed_ + in_.size() - head_.Length();
+        const std::size_t body_bytes = framed_ + filled_ - head_.Length();
         return body_bytes > kMaxChunkedBytes ? Refuse(413) : verdict_;
     }
     // Trailer fields would join the header after the checks: none are taken.

@@ -55,7 +55,9 @@ class RequestReader {
     Verdict Read();
     Verdict Refuse(int status);
 
-    std::string in_;          // read and not yet taken by the parser, then room for a read
+    std::string_view Filled() const { return {in_.data(), filled_}; }
+
+    std::string in_;          // read and not yet taken by the parser, then room for reads
     std::size_t filled_ = 0;  // of in_
     HeadCheck head_;
     std::unique_ptr<Parser> parser_;
