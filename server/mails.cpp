@@ -3,7 +3,7 @@
 #include <string>
 
 #include "accounts.hpp"
-#include "config/endpoint.hpp"
+#include "build_facts/endpoint.hpp"
 
 namespace tuvo::server {
 
