@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "request_framing.hpp"
+#include "server/front/request_framing.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "api/request.hpp"
 #include "fuzz_check.hpp"
 #include "platform/net/url.hpp"
-#include "router.hpp"
+#include "server/api/router.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands.hpp"
+#include "server/admin/commands.hpp"
 
 namespace {
 

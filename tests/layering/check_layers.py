@@ -39,6 +39,15 @@ def below(layers, name, seen=None):
     return seen
 
 
+def folder_of(header):
+    """The folder of an included header: the service's are named from the top ("server/api/x.hpp"),
+    the client's from src/ ("platform/net/x.hpp")."""
+    if "/" not in header:
+        return None
+    folder = header.rsplit("/", 1)[0]
+    return folder if folder.startswith("server/") else "src/" + folder
+
+
 def include_breaches(layers, source_dir):
     owner = {folder: name for name, (folder, _) in layers.items()}
     breaches = []
@@ -48,7 +57,7 @@ def include_breaches(layers, source_dir):
             for header in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
                 if (path.parent / header).exists():
                     continue  # a header of the same folder, named relative to it
-                header_folder = "src/" + header.rsplit("/", 1)[0] if "/" in header else None
+                header_folder = folder_of(header)
                 library = owner.get(header_folder)
                 if library is None:
                     breaches.append(f"{path.relative_to(source_dir)}: includes \"{header}\", "

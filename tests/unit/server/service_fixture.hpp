@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "accounts.hpp"
-#include "plans.hpp"
-#include "service.hpp"
-#include "sqlite.hpp"
+#include "server/api/service.hpp"
+#include "server/store/accounts.hpp"
+#include "server/store/plans.hpp"
+#include "server/store/sqlite.hpp"
 #include "support/scratch.hpp"
 
 namespace tuvo::testing {

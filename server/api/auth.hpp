@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "server/store/accounts.hpp"
+
+namespace tuvo::server {
+
+class DbSession;
+class TokenIssuer;
+
+inline constexpr std::int64_t kTimestampWindowSeconds = 300;
+
+// The credential headers of one request; empty when absent.
+struct Credentials {
+    std::string key;        // x-tuvo-key
+    std::string timestamp;  // x-tuvo-timestamp
+    std::string signature;  // x-tuvo-signature
+    std::string token;      // x-tuvo-token
+};
+
+// The account named `company` when the credentials prove the caller speaks for it: a key of
+// that company signing key + ":" + timestamp within the time window, or else a token issued
+// to that company. Throws ApiError 401 with a short reason otherwise.
+Account Authenticate(DbSession& db, const TokenIssuer& tokens, const Credentials& credentials,
+                     std::string_view company, std::int64_t now);
+
+}  // namespace tuvo::server
