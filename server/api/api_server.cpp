@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/net/request_credentials.hpp"
 #include "server/api/auth.hpp"
 #include "server/front/request_framing.hpp"
 #include "server/store/api_error.hpp"
@@ -53,8 +54,10 @@ json ParseBody(const std::string& text) {
 }
 
 Credentials CredentialsOf(const httplib::Request& request) {
-    return {request.get_header_value("x-tuvo-key"), request.get_header_value("x-tuvo-timestamp"),
-            request.get_header_value("x-tuvo-signature"), request.get_header_value("x-tuvo-token")};
+    return {request.get_header_value(credential_header::kKey),
+            request.get_header_value(credential_header::kTimestamp),
+            request.get_header_value(credential_header::kSignature),
+            request.get_header_value(credential_header::kToken)};
 }
 
 // Texts for the refusals made before a request reaches the dispatcher.
@@ -157,8 +160,8 @@ namespace {
 
 // Which kind of credential a request carried, never its value.
 const char* CredentialKind(const httplib::Request& request) {
-    if (request.has_header("x-tuvo-key")) return "signed";
-    if (request.has_header("x-tuvo-token")) return "token";
+    if (request.has_header(credential_header::kKey)) return "signed";
+    if (request.has_header(credential_header::kToken)) return "token";
     return "anonymous";
 }
 
