@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/text/table.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace {
 

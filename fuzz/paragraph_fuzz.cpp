@@ -8,7 +8,7 @@
 
 #include "fuzz_check.hpp"
 #include "platform/text/trim.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "config_file/config_file.hpp"
 #include "fuzz_check.hpp"
 #include "platform/settings/config_reader.hpp"
 #include "utf8_check.hpp"
-#include "util/config_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/net/request_credentials.hpp"
 #include "server/api/auth.hpp"
 #include "server/store/api_error.hpp"
 #include "server/store/clock.hpp"
@@ -49,8 +50,10 @@ std::string HeaderValue(const HttpRequest& request, std::string_view name) {
 }
 
 Credentials CredentialsOf(const HttpRequest& request) {
-    return {HeaderValue(request, "x-tuvo-key"), HeaderValue(request, "x-tuvo-timestamp"),
-            HeaderValue(request, "x-tuvo-signature"), HeaderValue(request, "x-tuvo-token")};
+    return {HeaderValue(request, credential_header::kKey),
+            HeaderValue(request, credential_header::kTimestamp),
+            HeaderValue(request, credential_header::kSignature),
+            HeaderValue(request, credential_header::kToken)};
 }
 
 // Texts for the refusals of requests that are not served.
@@ -80,8 +83,8 @@ bool CarriesBody(const std::string& method) {
 
 // Which kind of credential a request carried, never its value.
 const char* CredentialKind(const HttpRequest& request) {
-    if (request.Header("x-tuvo-key") != nullptr) return "signed";
-    if (request.Header("x-tuvo-token") != nullptr) return "token";
+    if (request.Header(credential_header::kKey) != nullptr) return "signed";
+    if (request.Header(credential_header::kToken) != nullptr) return "token";
     return "anonymous";
 }
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/net/hmac.hpp"
+#include "platform/net/request_credentials.hpp"
 #include "server/store/api_error.hpp"
 #include "server/store/crypto.hpp"
 #include "server/store/tokens.hpp"
@@ -35,7 +35,7 @@ Account AuthenticateSigned(DbSession& db, const Credentials& credentials, std::s
     auto owner = FindKeyOwner(db, credentials.key);
     if (!owner || owner->account.company != company) Refuse("unknown_key");
     const std::string expected =
-        HmacSha256Hex(credentials.key + ":" + credentials.timestamp, owner->secret);
+        RequestSignature(credentials.key, credentials.timestamp, owner->secret);
     if (!ConstantTimeEquals(expected, credentials.signature)) Refuse("invalid_signature");
     return std::move(owner->account);
 }

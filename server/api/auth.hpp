@@ -13,12 +13,13 @@ class TokenIssuer;
 
 inline constexpr std::int64_t kTimestampWindowSeconds = 300;
 
-// The credential headers of one request; empty when absent.
+// The credential headers of one request (platform/net/request_credentials.hpp); empty when
+// absent.
 struct Credentials {
-    std::string key;        // x-tuvo-key
-    std::string timestamp;  // x-tuvo-timestamp
-    std::string signature;  // x-tuvo-signature
-    std::string token;      // x-tuvo-token
+    std::string key;
+    std::string timestamp;
+    std::string signature;
+    std::string token;
 };
 
 // The account named `company` when the credentials prove the caller speaks for it: a key of

@@ -1,13 +1,13 @@
 #include "server/store/crypto.hpp"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <array>
 #include <stdexcept>
+
+#include "platform/net/hex.hpp"
 
 namespace tuvo::server {
 
@@ -27,21 +27,10 @@ std::string RandomText(std::size_t length, std::string_view alphabet) {
     return text;
 }
 
-std::string HexEncode(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (const unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0f];
-    }
-    return hex;
-}
-
 std::string Sha256Hex(std::string_view text) {
     std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
     SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
-    return HexEncode({reinterpret_cast<const char*>(digest.data()), digest.size()});
+    return LowerHex({reinterpret_cast<const char*>(digest.data()), digest.size()});
 }
 
 namespace {
@@ -92,15 +81,6 @@ bool Base64UrlDecode(std::string_view text, std::string& bytes) {
         }
     }
     return true;
-}
-
-std::string HmacSha256(std::string_view message, std::string_view key) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac.data(),
-         &length);
-    return {reinterpret_cast<const char*>(mac.data()), length};
 }
 
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {

@@ -1,5 +1,6 @@
 #include "server/store/keys.hpp"
 
+#include "platform/net/hex.hpp"
 #include "server/store/crypto.hpp"
 #include "server/store/sqlite.hpp"
 
@@ -16,7 +17,7 @@ constexpr std::size_t kSecretBytes = 32;
 
 KeyPair CreateKey(DbSession& db, std::int64_t account_id, std::string_view description,
                   std::int64_t now) {
-    KeyPair pair{RandomText(kPublicKeyLength, kKeyAlphabet), HexEncode(RandomBytes(kSecretBytes))};
+    KeyPair pair{RandomText(kPublicKeyLength, kKeyAlphabet), LowerHex(RandomBytes(kSecretBytes))};
     db.Execute(
         "INSERT INTO api_keys (company_id, public_key, secret, description, created) "
         "VALUES (?, ?, ?, ?, ?)",

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/endpoint.hpp"
+#include "build_facts/endpoint.hpp"
 #include "server/store/accounts.hpp"
 
 namespace tuvo::server {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/net/hex.hpp"
 #include "server/store/crypto.hpp"
 #include "server/store/log.hpp"
 
@@ -44,7 +45,7 @@ std::string FileName(const Mail& mail, std::chrono::system_clock::time_point now
     char stamp[48];
     const std::size_t size = std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
     std::snprintf(stamp + size, sizeof stamp - size, ".%09ldZ", nanoseconds);
-    return std::string(stamp) + "-" + HexEncode(RandomBytes(4)) + "-" + mail.kind + ".txt";
+    return std::string(stamp) + "-" + LowerHex(RandomBytes(4)) + "-" + mail.kind + ".txt";
 }
 
 std::string Render(const Mail& mail, std::time_t now) {

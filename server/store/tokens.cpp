@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/hex.hpp"
+#include "platform/net/hmac.hpp"
 #include "server/store/crypto.hpp"
 #include "server/store/sqlite.hpp"
 
@@ -38,7 +40,7 @@ json DecodeJsonPart(std::string_view part) {
 TokenIssuer TokenIssuer::FromDatabase(DbSession& connection) {
     WriteTransaction transaction(connection);
     connection.Execute("INSERT OR IGNORE INTO service_secrets (name, value) VALUES (?, ?)",
-                       kSecretName, HexEncode(RandomBytes(32)));
+                       kSecretName, LowerHex(RandomBytes(32)));
     Rows rows = connection.Query("SELECT value FROM service_secrets WHERE name = ?", kSecretName);
     rows.Next();
     std::string secret = rows.Text(0);

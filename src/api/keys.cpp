@@ -3,7 +3,7 @@
 #include "api/reply_reader.hpp"
 #include "api/request.hpp"
 #include "platform/settings/settings.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

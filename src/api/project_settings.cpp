@@ -2,7 +2,7 @@
 
 #include "api/projects.hpp"
 #include "api/reply_reader.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/net/json_tree.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 

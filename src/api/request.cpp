@@ -3,17 +3,19 @@
 #include <future>
 #include <thread>
 
-#include "config/endpoint.hpp"
+#include "build_facts/endpoint.hpp"
+#include "build_facts/version.hpp"
 #include "platform/core/clock.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
+#include "platform/https/network_transport.hpp"
+#include "platform/net/request_credentials.hpp"
 #include "platform/net/url.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/term/progress.hpp"
 #include "platform/text/printable.hpp"
 #include "platform/text/style.hpp"
-#include "util/hmac.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {
@@ -33,12 +35,12 @@ std::vector<std::pair<std::string, std::string>> CredentialHeaders(
     if (!credentials.key.empty()) {
         const std::string timestamp = std::to_string(
             std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
-        return {{"x-tuvo-key", credentials.key},
-                {"x-tuvo-timestamp", timestamp},
-                {"x-tuvo-signature",
-                 ComputeHmac256(credentials.key + ":" + timestamp, credentials.secret)}};
+        return {{credential_header::kKey, credentials.key},
+                {credential_header::kTimestamp, timestamp},
+                {credential_header::kSignature,
+                 RequestSignature(credentials.key, timestamp, credentials.secret)}};
     }
-    if (!credentials.token.empty()) return {{"x-tuvo-token", credentials.token}};
+    if (!credentials.token.empty()) return {{credential_header::kToken, credentials.token}};
     return {};
 }
 
@@ -97,7 +99,7 @@ std::optional<HttpRequest> BuildApiRequest(const ApiBase& base, const std::strin
                         .target = std::move(*target),
                         .headers = CredentialHeaders(credentials, now),
                         .body = std::nullopt};
-    request.headers.emplace_back("User-Agent", "tuvo/" + std::string(version));
+    request.headers.emplace_back("User-Agent", "tuvo/" + std::string(kProjectVersion));
     if (CarriesBody(method)) {
         request.headers.emplace_back("Content-Type", "application/json");
         // An object without members goes out as an empty body.

@@ -6,7 +6,7 @@
 #include "platform/term/prompt.hpp"
 #include "platform/text/printable.hpp"
 #include "platform/text/style.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

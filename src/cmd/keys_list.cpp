@@ -8,7 +8,7 @@
 #include "platform/term/console.hpp"
 #include "platform/text/printable.hpp"
 #include "platform/text/table.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

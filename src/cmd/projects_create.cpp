@@ -1,12 +1,12 @@
 #include "cmd/projects_create.hpp"
 
 #include "api/projects.hpp"
-#include "config/endpoint.hpp"
+#include "build_facts/endpoint.hpp"
 #include "platform/core/io.hpp"
 #include "platform/term/prompt.hpp"
 #include "platform/text/case.hpp"
 #include "platform/text/printable.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

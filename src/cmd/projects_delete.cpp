@@ -7,7 +7,7 @@
 #include "platform/core/io.hpp"
 #include "platform/term/progress.hpp"
 #include "platform/term/prompt.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/core/io.hpp"
 #include "platform/text/printable.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

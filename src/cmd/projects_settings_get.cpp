@@ -3,7 +3,7 @@
 #include "api/project_settings.hpp"
 #include "cmd/projects_settings_report.hpp"
 #include "platform/core/io.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

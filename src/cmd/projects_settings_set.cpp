@@ -6,7 +6,7 @@
 #include "api/project_settings.hpp"
 #include "cmd/projects_settings_get.hpp"
 #include "cmd/projects_settings_report.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

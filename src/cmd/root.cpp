@@ -4,18 +4,18 @@
 #include <chrono>
 #include <thread>
 
+#include "build_facts/endpoint.hpp"
 #include "cmd/account.hpp"
 #include "cmd/keys.hpp"
 #include "cmd/projects.hpp"
 #include "cmd/status.hpp"
-#include "config/endpoint.hpp"
+#include "config_file/config_file.hpp"
 #include "platform/cli/parser.hpp"
 #include "platform/cli/usage.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
 #include "platform/os/process.hpp"
-#include "util/config_file.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

@@ -1,10 +1,10 @@
 #include "cmd/status.hpp"
 
+#include "build_facts/endpoint.hpp"
 #include "cmd/local_time.hpp"
-#include "config/endpoint.hpp"
 #include "platform/core/io.hpp"
 #include "platform/text/printable.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

@@ -1,6 +1,6 @@
 #include "docs/manual_text.hpp"
 
-#include "config/version.hpp"
+#include "build_facts/version.hpp"
 
 namespace tuvo {
 

@@ -1,11 +1,11 @@
 #include <iostream>
 
 #include "cmd/root.hpp"
+#include "config_file/config_file.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/os/process.hpp"
 #include "platform/text/style.hpp"
 #include "setup/wizard.hpp"
-#include "util/config_file.hpp"
 
 int main(int argc, char** argv) {
     tuvo::PrepareAllocator();

@@ -10,8 +10,8 @@
 #include "platform/settings/settings.hpp"
 #include "platform/term/progress.hpp"
 #include "platform/text/case.hpp"
+#include "presentation/output.hpp"
 #include "setup/ask.hpp"
-#include "util/output.hpp"
 
 namespace tuvo {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "api/keys.hpp"
-#include "util/config_file.hpp"
+#include "config_file/config_file.hpp"
 
 // The sign-in side of the setup wizard: the menu and its three paths, and the key pair
 // generation that the login path shares with the registration dialogue.

@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "api/keys.hpp"
-#include "config/endpoint.hpp"
+#include "build_facts/endpoint.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
 #include "platform/text/printable.hpp"
+#include "presentation/output.hpp"
 #include "setup/ask.hpp"
 #include "setup/login.hpp"
-#include "util/output.hpp"
 
 namespace tuvo {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "api/signup.hpp"
-#include "util/config_file.hpp"
+#include "config_file/config_file.hpp"
 
 // The new-account side of the setup wizard: checks the mailed verification code, signs the
 // organisation up and creates its first key pair.

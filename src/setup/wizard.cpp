@@ -1,14 +1,14 @@
 #include "setup/wizard.hpp"
 
+#include "config_file/config_file.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
 #include "platform/os/files.hpp"
 #include "platform/text/style.hpp"
+#include "presentation/output.hpp"
 #include "setup/ask.hpp"
 #include "setup/login.hpp"
 #include "setup/registration.hpp"
-#include "util/config_file.hpp"
-#include "util/output.hpp"
 
 namespace tuvo {
 namespace {

@@ -23,4 +23,8 @@ class NetworkTransport final : public HttpTransport {
     std::optional<TrustLocations> trust_;
 };
 
+// The process-wide transport: a NetworkTransport trusting the system's authorities (replaceable
+// in tests with ScopedOverride<HttpTransport>).
+HttpTransport& httpTransport();
+
 }  // namespace tuvo

@@ -5,8 +5,10 @@
 
 namespace tuvo {
 
-// HMAC-SHA256 of the message's bytes keyed with the key's bytes, as 64 lower-case hexadecimal
-// digits.
+// HMAC-SHA256 of the message's bytes keyed with the key's bytes: the 32 bytes of the digest.
+std::string HmacSha256(std::string_view message, std::string_view key);
+
+// The same digest as 64 lower-case hexadecimal digits.
 std::string HmacSha256Hex(std::string_view message, std::string_view key);
 
 }  // namespace tuvo

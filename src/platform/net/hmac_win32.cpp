@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "platform/net/hex.hpp"
 #include "platform/net/hmac.hpp"
 
 namespace tuvo {
@@ -20,9 +19,9 @@ PUCHAR Bytes(std::string_view text) {
 
 }  // namespace
 
-// On the system's CNG provider. It fails only on a damaged system; the signature is then empty,
-// and the service refuses the request as unsigned.
-std::string HmacSha256Hex(std::string_view message, std::string_view key) {
+// On the system's CNG provider. It fails only on a damaged system; the digest is then empty, and
+// the service refuses a request signed with it as unsigned.
+std::string HmacSha256(std::string_view message, std::string_view key) {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr,
                                                     BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
@@ -37,7 +36,7 @@ std::string HmacSha256Hex(std::string_view message, std::string_view key) {
                       BCRYPT_SUCCESS(BCryptFinishHash(hash, digest.data(), kDigestSize, 0));
     if (hash != nullptr) BCryptDestroyHash(hash);
     BCryptCloseAlgorithmProvider(algorithm, 0);
-    return made ? LowerHex(digest.data(), digest.size()) : "";
+    return made ? std::string(reinterpret_cast<const char*>(digest.data()), digest.size()) : "";
 }
 
 }  // namespace tuvo

@@ -51,8 +51,4 @@ class HttpTransport {
     virtual std::optional<HttpResponse> Send(const HttpRequest& request) = 0;
 };
 
-// The process-wide transport, the network one of platform/https (replaceable in tests with
-// ScopedOverride<HttpTransport>).
-HttpTransport& httpTransport();
-
 }  // namespace tuvo

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "api/runner_fixture.hpp"
+#include "build_facts/version.hpp"
 #include "support/fakes.hpp"
 #include "support/reply_cases.hpp"
-#include "util/output.hpp"
 
 namespace tuvo {
 namespace {
@@ -15,7 +15,8 @@ using Headers = testing::HeaderList;
 const ApiBase kBase{"https", "api.example.test:8443", "/v1"};
 const auto kSignedAt =
     std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000900));
-const std::pair<std::string, std::string> kUserAgent{"User-Agent", "tuvo/" + std::string(version)};
+const std::pair<std::string, std::string> kUserAgent{"User-Agent",
+                                                     "tuvo/" + std::string(kProjectVersion)};
 const std::string& kSignature = testing::kIndependentSignature;
 
 HttpRequest Build(HttpMethod method, const std::string& body, const std::string& token,

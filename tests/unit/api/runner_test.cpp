@@ -4,9 +4,9 @@
 
 #include "api/request.hpp"
 #include "api/runner_fixture.hpp"
-#include "config/endpoint.hpp"
+#include "build_facts/endpoint.hpp"
 #include "platform/core/exit.hpp"
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 namespace tuvo {
 namespace {

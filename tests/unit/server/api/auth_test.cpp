@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/hmac.hpp"
+#include "platform/net/request_credentials.hpp"
 #include "server/service_fixture.hpp"
 #include "server/store/api_error.hpp"
 #include "server/store/tokens.hpp"
@@ -60,7 +60,7 @@ class AuthenticateTest : public ::testing::Test {
 
 // Signed as the client signs: the key, the timestamp as sent, and the secret's HMAC of both.
 Credentials Signed(std::string key, std::string timestamp, std::string_view secret) {
-    std::string signature = HmacSha256Hex(key + ":" + timestamp, secret);
+    std::string signature = RequestSignature(key, timestamp, secret);
     return {std::move(key), std::move(timestamp), std::move(signature), ""};
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/hex.hpp"
 #include "platform/net/hmac.hpp"
 #include "server/service_fixture.hpp"
 #include "server/store/crypto.hpp"
@@ -66,7 +67,7 @@ TEST(TokenIssuer, IssuesAnHs256TokenNamingTheCompanyForAnHour) {
     EXPECT_EQ(json({{"alg", "HS256"}, {"typ", "JWT"}}), json::parse(header));
     EXPECT_EQ(json({{"sub", "acme"}, {"iat", kIssued}, {"exp", kIssued + 3600}}),
               json::parse(claims));
-    EXPECT_EQ(HmacSha256Hex(parts[0] + "." + parts[1], "service-secret"), HexEncode(signature));
+    EXPECT_EQ(HmacSha256Hex(parts[0] + "." + parts[1], "service-secret"), LowerHex(signature));
 }
 
 TEST(TokenIssuer, AcceptsItsTokensForTheirCompanyUntilTheHourIsOver) {

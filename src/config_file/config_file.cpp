@@ -1,4 +1,4 @@
-#include "util/config_file.hpp"
+#include "config_file/config_file.hpp"
 
 #include <optional>
 

@@ -4,14 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "config/version.hpp"
-
 // The presentation operations through which the whole program prints. Each printing operation
 // has a pure twin ending in `Text` that returns the exact bytes, so screens are tested as text.
 
 namespace tuvo {
 
-inline constexpr std::string_view version = kProjectVersion;
 inline constexpr int lineSize = 60;
 
 std::string BannerText();                          // the three banner lines, each ending in "\n"

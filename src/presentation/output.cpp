@@ -1,4 +1,4 @@
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,6 +6,7 @@
 #include <limits>
 #include <ostream>
 
+#include "build_facts/version.hpp"
 #include "platform/core/clock.hpp"
 #include "platform/core/exit.hpp"
 #include "platform/core/io.hpp"
@@ -122,7 +123,7 @@ std::string BannerText() {
     std::string banner;
     banner.append(" ").append(Repeat("\u2584", 59)).append(" \n");
     banner.append("\u2590").append(kShade).append(" Tuvo IO ").append(kShade);
-    banner.append(" Community development platform CLI v ").append(version).append(" ");
+    banner.append(" Community development platform CLI v ").append(kProjectVersion).append(" ");
     banner.append(kShade).append("\u258C\n");
     banner.append(" ").append(Repeat("\u2580", 59)).append(" \n");
     return banner;

@@ -1,4 +1,4 @@
-#include "util/output.hpp"
+#include "presentation/output.hpp"
 
 #include <gtest/gtest.h>
 

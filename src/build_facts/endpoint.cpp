@@ -1,4 +1,4 @@
-#include "config/endpoint.hpp"
+#include "build_facts/endpoint.hpp"
 
 namespace tuvo {
 

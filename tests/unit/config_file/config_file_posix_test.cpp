@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "config_file/config_file.hpp"
 #include "platform/core/seam.hpp"
 #include "platform/os/atomic_file.hpp"
 #include "platform/settings/settings.hpp"
 #include "support/scratch.hpp"
-#include "util/config_file.hpp"
 
 namespace tuvo {
 namespace {

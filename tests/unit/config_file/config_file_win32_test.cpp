@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "config_file/config_file.hpp"
 #include "platform/os/home.hpp"
-#include "util/config_file.hpp"
 
 namespace tuvo {
 namespace {
