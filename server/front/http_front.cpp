@@ -39,6 +39,9 @@ constexpr auto kLinger = std::chrono::seconds(1);
 // Before accepting again when the process ran out of descriptors or memory with no connection
 // to wait for.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(250);
+// Connections taken from the listen queue in one turn of the loop: a burst of clients is not
+// admitted one per turn behind every busy connection, and a flood cannot hold the loop.
+constexpr int kAcceptBurst = 64;
 
 // TLS 1.2 or later with the given certificate chain and key.
 asio::ssl::context MakeTls(const std::string& cert, const std::string& key) {
@@ -76,6 +79,8 @@ struct FrontState {
           workers(worker_count) {}
 
     void Accept();
+    void AcceptQueued();
+    bool HasRoom() const;
     void Admit(tcp::socket socket);
     Session* OldestWaiting(const std::string* peer) const;
     void Enter(Session& session);
@@ -358,17 +363,22 @@ Session* FrontState::OldestWaiting(const std::string* peer) const {
     return nullptr;
 }
 
-// One connection at a time, while there is a slot or a connection that can make room for it;
-// otherwise the next one waits in the listen queue until a connection closes.
+bool FrontState::HasRoom() const {
+    return sessions.size() < limits.max_connections || OldestWaiting(nullptr) != nullptr;
+}
+
+// Waits for a connection while there is a slot or a connection that can make room for it, then
+// takes the others already queued; without room the next one waits in the listen queue until a
+// connection closes.
 void FrontState::Accept() {
-    if (accepting || stopping || !acceptor.is_open()) return;
-    if (sessions.size() >= limits.max_connections && OldestWaiting(nullptr) == nullptr) return;
+    if (accepting || stopping || !acceptor.is_open() || !HasRoom()) return;
     accepting = true;
     acceptor.async_accept([this](const error_code& error, tcp::socket socket) {
         accepting = false;
         if (stopping) return;
         if (!error) {
             Admit(std::move(socket));
+            AcceptQueued();
         } else if (error != asio::error::connection_aborted && sessions.empty()) {
             // Out of descriptors or memory with no connection whose end would free some.
             accept_retry.expires_after(kAcceptRetry);
@@ -379,6 +389,15 @@ void FrontState::Accept() {
         }
         Accept();
     });
+}
+
+void FrontState::AcceptQueued() {
+    for (int taken = 0; taken < kAcceptBurst && HasRoom(); ++taken) {
+        error_code error;
+        tcp::socket socket = acceptor.accept(error);  // the acceptor does not block
+        if (error) return;
+        Admit(std::move(socket));
+    }
 }
 
 void FrontState::Admit(tcp::socket socket) {
@@ -443,6 +462,7 @@ void HttpFront::Listen(const std::string& host, int port) {
         acceptor.set_option(tcp::acceptor::reuse_address(true), error);
         acceptor.bind(address.endpoint(), error);
         if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+        if (!error) acceptor.non_blocking(true, error);
         if (!error) return;
         acceptor.close(error);
     }
