@@ -40,8 +40,8 @@ def below(layers, name, seen=None):
 
 
 def folder_of(header):
-    """The folder of an included header: the service's are named from the top ("server/api/x.hpp"),
-    the client's from src/ ("platform/net/x.hpp")."""
+    """The folder of an included header: the service's headers are named from the top
+    ("server/api/x.hpp"), the client's from src/ ("platform/net/x.hpp")."""
     if "/" not in header:
         return None
     folder = header.rsplit("/", 1)[0]
