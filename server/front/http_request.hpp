@@ -19,10 +19,10 @@ struct HttpRequest {
 
     // The value of the first header of that name (in any case), or null.
     const std::string* Header(std::string_view name) const {
-        const auto same = [name](const auto& header) {
-            return std::ranges::equal(header.first, name, [](char a, char b) {
-                return (a | 0x20) == (b | 0x20);  // header names are ASCII tokens
-            });
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        const auto same = [&](const auto& header) {
+            return std::ranges::equal(header.first, name,
+                                      [&](char a, char b) { return lower(a) == lower(b); });
         };
         const auto found = std::ranges::find_if(headers, same);
         return found == headers.end() ? nullptr : &found->second;

@@ -163,6 +163,17 @@ TEST(RequestReader, GivesTheRequestAndKeepsWhatFollowsForTheNext) {
     EXPECT_TRUE(reader.Empty());
 }
 
+// Names differ in case alone or not at all: '^' and '~' differ only in the bit that separates
+// upper and lower case letters.
+TEST(HttpRequest, FindsAHeaderByItsNameInAnyCaseOfLetters) {
+    HttpRequest request;
+    request.headers = {{"X-Tuvo-Key", "k1"}, {"a^b", "caret"}};
+    ASSERT_NE(nullptr, request.Header("x-TUVO-key"));
+    EXPECT_EQ("k1", *request.Header("x-TUVO-key"));
+    EXPECT_EQ(nullptr, request.Header("a~b"));
+    EXPECT_EQ(nullptr, request.Header("A^B-"));
+}
+
 TEST(RequestReader, KeepsTheRequestLineAndTheExpectationOfAContinue) {
     RequestReader reader;
     EXPECT_EQ(Verdict::kIncomplete,
