@@ -291,6 +291,10 @@ void Session::Sent(const error_code& error) {
 void Session::Linger() {
     phase_ = Phase::kClosing;
     SetDeadline(Clock::now() + kLinger);
+    // Only this side's close_notify goes out: the shutdown would otherwise wait for the client's
+    // own, and a client that reads to the end of the connection (as one that asked to close may)
+    // would wait for the linger to pass.
+    SSL_set_shutdown(stream_.native_handle(), SSL_RECEIVED_SHUTDOWN);
     stream_.async_shutdown([self = shared_from_this()](const error_code&) {
         if (self->closed_) return;
         error_code ignored;

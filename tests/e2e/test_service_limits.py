@@ -6,6 +6,7 @@ import gzip
 import hashlib
 import http.client
 import json
+import os
 import select
 import selectors
 import socket
@@ -115,6 +116,23 @@ def test_malformed_header_lines_are_refused(service, request_bytes):
     tls = open_tls(service)
     tls.sendall(request_bytes)
     assert read_reply(tls) == (400, {"error": "Bad request"})
+
+
+@pytest.mark.parametrize("request_bytes, status", [
+    (head("GET", "/settings_describe", "Connection: close"), 200),
+    (head("GET", "/settings_describe", "X-Odd: a\0b"), 400),
+], ids=["asked to close", "refused"])
+def test_the_last_reply_ends_the_connection_at_once(service, request_bytes, status):
+    """A client that reads to the end of the connection itself, not only to the end of the TLS
+    session, is not held there after its reply."""
+    tls = open_tls(service)
+    started = time.monotonic()
+    tls.sendall(request_bytes)
+    assert read_reply(tls)[0] == status  # up to the service's close_notify
+    with socket.socket(fileno=os.dup(tls.fileno())) as tcp:
+        tcp.settimeout(5)
+        assert tcp.recv(1) == b""
+    assert time.monotonic() - started < 0.5
 
 
 def test_a_range_is_not_honoured(service):
