@@ -50,9 +50,10 @@ std::string FailureMessage(const JsonTree& reply) {
     return error.Text().value_or("");
 }
 
-// Runs the work on a worker thread and hands its one result (or its exception) back.
+// Runs the work on a worker thread and hands its one result (or its exception) back; meanwhile
+// this thread turns the indicator.
 template <class Work>
-ApiResult RunOnWorker(Work work) {
+ApiResult RunOnWorker(ProgressIndicator& indicator, Work work) {
     std::promise<ApiResult> handOver;
     std::future<ApiResult> result = handOver.get_future();
     std::thread worker([&handOver, &work] {
@@ -62,7 +63,7 @@ ApiResult RunOnWorker(Work work) {
             handOver.set_exception(std::current_exception());
         }
     });
-    result.wait();
+    indicator.AnimateUntil(result);
     worker.join();
     return result.get();
 }
@@ -137,8 +138,8 @@ ApiResult Do(const std::string& path, HttpMethod method, const JsonTree& body, b
     indicator.Start();
     const std::string bodyText = body.Serialize();
     const Credentials credentials = authenticated ? ConfiguredCredentials() : Credentials{};
-    ApiResult result = RunOnWorker([&] { return DoRequest(path, method, bodyText, credentials); });
-    indicator.Stop();
+    ApiResult result =
+        RunOnWorker(indicator, [&] { return DoRequest(path, method, bodyText, credentials); });
     BlankIndicatorLine(indicator_blanks::kRunner);
     if (!result.Success && result.Message == "Trial expired") {
         Error("Your trial has expired. Visit " + std::string(account_app_url) +
@@ -172,10 +173,9 @@ bool TestConnection(const std::string& company, const std::string& key, const st
     const std::string path = "/" + PathSegment(company) + "/ping";
     ProgressIndicator indicator(IndicatorPrefix("Checking API access "));
     indicator.Start();
-    const ApiResult result = RunOnWorker([&] {
+    const ApiResult result = RunOnWorker(indicator, [&] {
         return DoRequest(path, HttpMethod::Get, "", {"", key, secret});
     });
-    indicator.Stop();
     BlankIndicatorLine(indicator_blanks::kAccessCheck);
     out() << '\n' << ConnectionReportText(result) << std::flush;
     return result.Success;

@@ -1,11 +1,7 @@
 #include "platform/term/progress.hpp"
 
 #include <array>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string_view>
-#include <thread>
 
 #include "platform/core/io.hpp"
 
@@ -25,47 +21,21 @@ std::size_t CountCharacters(std::string_view utf8) {
 
 }  // namespace
 
-struct ProgressIndicator::State {
-    std::mutex mutex;
-    std::condition_variable stopRequested;
-    bool stopping = false;
-    std::thread drawer;
-};
-
 ProgressIndicator::ProgressIndicator(std::string prefix) : prefix_(std::move(prefix)) {}
 
-ProgressIndicator::~ProgressIndicator() {
-    Stop();
-}
-
 void ProgressIndicator::Start() {
-    if (state_) return;
-    state_ = std::make_unique<State>();
-    // The first frame is drawn before Start returns, so even the quickest request shows it.
-    std::string shown = prefix_ + std::string(kFrames[0]) + " ";
-    out() << shown << std::flush;
-    state_->drawer = std::thread([this, shown = std::move(shown)]() mutable {
-        State& state = *state_;
-        std::unique_lock lock(state.mutex);
-        for (std::size_t frame = 1;; frame = (frame + 1) % kFrames.size()) {
-            if (state.stopRequested.wait_for(lock, kInterval, [&] { return state.stopping; }))
-                return;
-            out() << std::string(CountCharacters(shown), '\b');
-            shown = prefix_ + std::string(kFrames[frame]) + " ";
-            out() << shown << std::flush;
-        }
-    });
+    shown_ = prefix_ + std::string(kFrames[0]) + " ";
+    out() << shown_ << std::flush;
+    nextFrameAt_ = std::chrono::steady_clock::now() + kInterval;
 }
 
-void ProgressIndicator::Stop() {
-    if (!state_) return;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-    }
-    state_->stopRequested.notify_one();
-    state_->drawer.join();
-    state_.reset();
+void ProgressIndicator::DrawNextFrame() {
+    out() << std::string(CountCharacters(shown_), '\b');
+    frame_ = (frame_ + 1) % kFrames.size();
+    shown_ = prefix_ + std::string(kFrames[frame_]) + " ";
+    out() << shown_ << std::flush;
+    // From now rather than from when it was due: a waiter that was held up draws no burst.
+    nextFrameAt_ = std::chrono::steady_clock::now() + kInterval;
 }
 
 }  // namespace tuvo
