@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
+#include "server/front/http_request.hpp"
+
 namespace tuvo::server {
 
 namespace {
 
 constexpr std::string_view kCrlf = "\r\n";
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 bool IsTokenChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -106,16 +99,16 @@ void HeadCheck::TakeHeader(std::string_view line) {
     // with a blank before the colon is read by some parsers as another header: both refused.
     if (!IsToken(name) || !IsText(raw_value, true)) return Refuse(400);
     const std::string_view value = Trim(raw_value);
-    if (SameWord(name, "Host")) {
+    if (EqualsIgnoringCase(name, "Host")) {
         ++hosts_;
-    } else if (SameWord(name, "Content-Length")) {
+    } else if (EqualsIgnoringCase(name, "Content-Length")) {
         if (++content_lengths_ > 1 || !IsDecimal(value)) Refuse(400);
-    } else if (SameWord(name, "Transfer-Encoding")) {
+    } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
         if (++transfer_encodings_ > 1) return Refuse(400);
-        if (!SameWord(value, "chunked")) Refuse(501);
-    } else if (SameWord(name, "Content-Encoding")) {
+        if (!EqualsIgnoringCase(value, "chunked")) Refuse(501);
+    } else if (EqualsIgnoringCase(name, "Content-Encoding")) {
         Refuse(415);
-    } else if (SameWord(name, "Expect") && SameWord(value, "100-continue")) {
+    } else if (EqualsIgnoringCase(name, "Expect") && EqualsIgnoringCase(value, "100-continue")) {
         expects_continue_ = true;
     }
 }

@@ -8,6 +8,12 @@
 
 namespace tuvo::server {
 
+// Header names and the tokens of their values compare without case, and only letters have case.
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 // One whole request, read and framed by the front, as the API serves it.
 struct HttpRequest {
     std::string method;
@@ -19,12 +25,8 @@ struct HttpRequest {
 
     // The value of the first header of that name (in any case), or null.
     const std::string* Header(std::string_view name) const {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        const auto same = [&](const auto& header) {
-            return std::ranges::equal(header.first, name,
-                                      [&](char a, char b) { return lower(a) == lower(b); });
-        };
-        const auto found = std::ranges::find_if(headers, same);
+        const auto found = std::ranges::find_if(
+            headers, [name](const auto& header) { return EqualsIgnoringCase(header.first, name); });
         return found == headers.end() ? nullptr : &found->second;
     }
 };
