@@ -106,8 +106,11 @@ def test_shell_completes_the_command_line(prefix, workdir, shell):
         child.sendcontrol("t")
         child.expect(r"<<(.*)>>\r\n")
         completed.append((typed, child.match.group(1)))
-        child.sendcontrol("c")
-        child.expect_exact(prompt)
+        # The line is emptied for the next one with the editor's own key: an interrupt would make
+        # the shell drop what is typed before it reads again.
+        child.sendcontrol("u")
+        child.sendcontrol("t")
+        child.expect_exact("<<>>\r\n")
     child.sendline("exit")
     child.expect(pexpect.EOF)
     assert completed == LINES
