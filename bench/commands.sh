@@ -24,6 +24,9 @@
 # no hardware counters), the resident memory by mapping at exit (bench/rss_at_exit.py) and
 # massif's heap peak.
 #
+# With TUVO_BENCH_TRACE=DIR it times nothing and records, for each command above that tuvo runs,
+# where its code ran (DIR/NAME.superblocks, from valgrind's lackey): bench/code_order.sh uses it.
+#
 # With TUVO_BENCH_WINDOWS=DIR (a build tree of the windows preset, for the same endpoint) it also
 # times `tuvo.exe keys list` under Wine (trust file) beside the Linux `tuvo keys list` and the
 # Windows floor (bench/tls_floor_win32.c, cross-built here with MinGW-w64: the same signed GET on
@@ -164,6 +167,36 @@ profile() {
 }
 if [ -n "${TUVO_BENCH_PROFILE:-}" ]; then
   profile "$(realpath -m "$TUVO_BENCH_PROFILE")"
+  exit 0
+fi
+
+# trace DIR: for each command that the script times, the addresses where its code began a block
+# (valgrind's lackey), one file per command: what bench/code_order.py lays out together.
+trace() {
+  local dir="$1" name args trust
+  mkdir -p "$dir"
+  for name in help keys_file keys_dir describe_file describe_dir; do
+    case "$name" in
+      help) args="--help" ;;
+      keys_*) args="keys list" ;;
+      describe_*) args="projects settings describe" ;;
+    esac
+    case "$name" in
+      *_file) trust=("${file_trust[@]}") ;;
+      *_dir) trust=("${dir_trust[@]}") ;;
+      *) trust=() ;;
+    esac
+    # shellcheck disable=SC2086
+    env -i "${base_env[@]}" "${trust[@]}" valgrind -q --tool=lackey --vex-guest-chase=no \
+      --trace-superblocks=yes --log-file="$dir/$name.lackey" tuvo $args >/dev/null
+    sed -n 's/^SB //p' "$dir/$name.lackey" | sort -u >"$dir/$name.superblocks"
+    rm "$dir/$name.lackey"
+    sleep 0.2  # under the service's per-second rate limit
+  done
+  echo "superblocks written to $dir"
+}
+if [ -n "${TUVO_BENCH_TRACE:-}" ]; then
+  trace "$(realpath -m "$TUVO_BENCH_TRACE")"
   exit 0
 fi
 
