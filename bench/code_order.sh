@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+command -v valgrind >/dev/null || { echo "code_order.sh: valgrind is missing" >&2; exit 2; }
 build=build/bench-code-order
 port="${TUVO_BENCH_PORT:-18443}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUVO_LINK_MAP=ON \

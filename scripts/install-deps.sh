@@ -26,6 +26,7 @@ test_packages=(
   libcpp-httplib-dev  # the HTTPS transport's tests answer it with this library's server
   python3 python3-pytest python3-pexpect
   clang-14 libclang-rt-14-dev hyperfine wrk time
+  valgrind  # bench/code_order.sh: where the timed commands run
   unicode-data  # SpecialCasing.txt, for scripts/gen-upper-case-table.py
   unicode-cldr-core tzdata  # windowsZones.xml and the zones, for scripts/gen-windows-zone-table.py
   man-db groff-base mandoc zsh fish  # the installation test: man page and shell completion

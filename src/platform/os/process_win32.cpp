@@ -2,7 +2,6 @@
 // windows.h first: the headers of its parts rely on its types.
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -14,6 +13,17 @@
 
 #include "platform/core/wide_text_win32.hpp"
 #include "platform/os/process.hpp"
+
+// The C runtime's parse of the wide command line, by the rules that give a C program's main its
+// arguments (wmain's, in UTF-16). The C runtime is loaded anyway; shell32's CommandLineToArgvW
+// would load shell32 and the many libraries behind it at every start.
+extern "C" {
+struct CrtStartupInfo {
+    int newMode;
+};
+__declspec(dllimport) int __cdecl __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment,
+                                                 int expandWildcards, CrtStartupInfo* startupInfo);
+}
 
 namespace tuvo {
 namespace {
@@ -104,11 +114,14 @@ void PrepareAllocator() {}
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
+    wchar_t** wide = nullptr;
+    wchar_t** environment = nullptr;
+    CrtStartupInfo startupInfo{};
+    if (__wgetmainargs(&count, &wide, &environment, 0, &startupInfo) < 0 || wide == nullptr) {
+        return std::vector<std::string>(argv + 1, argv + argc);
+    }
     std::vector<std::string> arguments;
     for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
-    LocalFree(wide);
     return arguments;
 }
 
