@@ -47,13 +47,17 @@ void HeadCheck::Refuse(int status) {
 
 HeadCheck::Verdict HeadCheck::Scan(std::string_view bytes) {
     while (verdict_ == Verdict::kIncomplete) {
-        const std::size_t newline = bytes.find('\n', pos_);
+        // A line that arrives in pieces is searched from where the last search ended.
+        const std::size_t newline = bytes.find('\n', std::max(pos_, searched_));
         const std::size_t line_end = newline == std::string_view::npos ? bytes.size() : newline + 1;
         if (line_end > kMaxHeadBytes) {
             Refuse(request_line_read_ ? 431 : 414);
             break;
         }
-        if (newline == std::string_view::npos) break;
+        if (newline == std::string_view::npos) {
+            searched_ = bytes.size();
+            break;
+        }
         std::string_view line = bytes.substr(pos_, line_end - pos_);
         pos_ = line_end;
         if (!line.ends_with(kCrlf)) {

@@ -44,7 +44,8 @@ class HeadCheck {
 
     Verdict verdict_ = Verdict::kIncomplete;
     int status_ = 0;
-    std::size_t pos_ = 0;  // bytes before it are checked
+    std::size_t pos_ = 0;       // bytes before it are checked
+    std::size_t searched_ = 0;  // bytes before it hold no line end after pos_
     std::size_t header_lines_ = 0;
     bool request_line_read_ = false;
     std::string method_;
