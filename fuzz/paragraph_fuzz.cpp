@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // turned into blanks.
     std::string lines = paragraph.substr(0, paragraph.size() - 2);
     std::replace(lines.begin(), lines.end(), '\n', ' ');
-    std::string flat(tuvo::TrimWhiteSpace(text));
+    std::string flat(tuvo::TrimUnicodeWhiteSpace(text));
     std::replace(flat.begin(), flat.end(), '\n', ' ');
     FUZZ_CHECK(lines == flat);
     return 0;

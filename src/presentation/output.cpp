@@ -145,7 +145,7 @@ std::string ErrorText(std::string_view text) {
 }
 
 std::string ParagraphText(std::string_view text) {
-    std::string flat(TrimWhiteSpace(text));
+    std::string flat(TrimUnicodeWhiteSpace(text));
     std::replace(flat.begin(), flat.end(), '\n', ' ');
     const std::vector<std::string_view> words = SplitAtBlanks(flat);
     std::vector<std::int64_t> lengths;

@@ -217,6 +217,33 @@ def test_a_refused_login_shows_the_reason_and_writes_nothing(client, service):
     assert not client.config_path.exists()
 
 
+INVALID_OPTION = ("\nUh, that's not a valid option. You have to enter 1 2 or 3 only\n\n"
+                  " >> ")
+
+
+def access_refused(message):
+    return ("Checking API access (*---------) \r" + " " * 36 + "\n"
+            f"ERROR: {message}\n\n\n"
+            "Check your internet connection or reconfigure your API keys\n\n"
+            "Unfortunately we couldn't verify the API keys you entered..\n")
+
+
+@pytest.mark.windows
+def test_redirected_answers_lose_their_outer_blanks_but_keep_their_tabs(client, service):
+    """A tab is part of an answer: "\ty" is a no, "\t1" is no option of the menu, and a
+    company typed between tabs keeps them (so the service knows no such company)."""
+    account = service.new_account()
+    path = client.shown_config_path
+
+    run = client.run(input=answers("\ty", "\t1", "  1  ", f"\t{account.company.upper()}\t",
+                                   account.key, account.secret))
+
+    assert (one_frame(run.stdout), run.stderr, run.status) == (
+        start(path) + MENU + INVALID_OPTION + INPUT_API_KEYS + access_refused("unknown_key"),
+        "", 0)
+    assert not client.config_path.exists()
+
+
 @pytest.mark.windows
 @pytest.mark.parametrize("known, verdict", [
     (True, "We found your account and sent you a reset email!"),

@@ -16,6 +16,13 @@ bool DirectoryHoldsHashedName(const std::filesystem::path& dir) {
     return false;
 }
 
+// A regular file, or a link that leads to one (distributions link their bundle to where their
+// trust tools write it).
+bool IsFile(std::string_view path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
+
 }  // namespace
 
 std::vector<std::string_view> DirectoryList(std::string_view dirs) {
@@ -61,13 +68,15 @@ std::vector<std::string_view> PemCertificates(std::string_view text) {
 }
 
 TrustLocations ChooseTrust(const char* fileVariable, const char* dirsVariable,
-                           std::string_view defaultFile, std::string_view defaultDirs) {
+                           std::span<const std::string_view> defaultFiles,
+                           std::string_view defaultDirs) {
     TrustLocations trust{.file = "",
                          .dirs = std::string(dirsVariable ? dirsVariable : defaultDirs)};
     if (fileVariable) {
         trust.file = fileVariable;
     } else if (!HoldsHashedCertificates(trust.dirs)) {
-        trust.file = defaultFile;
+        const auto found = std::find_if(defaultFiles.begin(), defaultFiles.end(), IsFile);
+        if (found != defaultFiles.end()) trust.file = *found;
     }
     return trust;
 }

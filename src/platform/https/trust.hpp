@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,15 +19,18 @@ struct TrustLocations {
 extern const char kDirectoryListSeparator;
 
 // SSL_CERT_FILE and SSL_CERT_DIR mean what they mean to OpenSSL: each replaces its own default.
-// Without SSL_CERT_FILE the default bundle file is used only when the directories hold no hashed
-// entry, because reading the whole bundle costs tens of milliseconds on every run.
+// On Linux the defaults are where the distributions keep their authorities: hashed directories,
+// and the first bundle file of a list that exists. The bundle is used only when the directories
+// hold no hashed entry, because reading it whole costs tens of milliseconds on every run.
 // Windows keeps its trust in a system store, which no variable names: there they only add
 // authorities, and a file or directory that cannot be read adds none.
 TrustLocations SystemTrust();
 
-// SystemTrust with the environment and OpenSSL's defaults passed in (null for an unset variable).
+// SystemTrust with the environment (null for an unset variable) and the default places passed in:
+// candidate bundle files, in order of preference, and a list of hashed directories.
 TrustLocations ChooseTrust(const char* fileVariable, const char* dirsVariable,
-                           std::string_view defaultFile, std::string_view defaultDirs);
+                           std::span<const std::string_view> defaultFiles,
+                           std::string_view defaultDirs);
 
 // The non-empty directories of a list.
 std::vector<std::string_view> DirectoryList(std::string_view dirs);

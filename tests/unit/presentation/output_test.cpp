@@ -129,6 +129,10 @@ TEST_F(Output, ParagraphEdgeCases) {
         {"empty", "", "\n\n"},
         {"only blanks", "   \t \n ", "\n\n"},
         {"trimmed, line feeds become blanks", "\n  one\ntwo  \n", "one two\n\n"},
+        // Every kind of white space goes at the ends; inside, only blanks separate words.
+        {"Unicode white space trimmed at the ends", "\u00a0\u2028Hello world\u3000\u00a0",
+         "Hello world\n\n"},
+        {"Unicode white space kept inside", "\u2003one\u00a0two\tthree", "one\u00a0two\tthree\n\n"},
         {"a double blank is kept", "one  two", "one  two\n\n"},
         {"a long last word stands alone", "short words " + longWord,
          "short words\n" + longWord + "\n\n"},

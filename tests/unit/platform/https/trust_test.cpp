@@ -60,7 +60,9 @@ TEST(Trust, EnvironmentReplacesDefaultsAndTheBundleIsOnlyAFallback) {
     Touch(bundleOnlyDir.path() / "ca-certificates.crt");
     const std::string hashed = hashedDir.path().string();
     const std::string bundleOnly = bundleOnlyDir.path().string();
+    const std::string bundle = bundleOnly + "/ca-certificates.crt";
     const std::string listed = "/nowhere:" + hashed;
+    const std::string_view defaultFiles[] = {"/no/such/bundle.pem", bundle};
 
     const struct {
         const char* name;
@@ -70,26 +72,50 @@ TEST(Trust, EnvironmentReplacesDefaultsAndTheBundleIsOnlyAFallback) {
         TrustLocations expected;
     } cases[] = {
         {"defaults, hashed directory", nullptr, nullptr, hashed, {"", hashed}},
-        {"defaults, no hashed entries",
-         nullptr,
-         nullptr,
-         bundleOnly,
-         {"/default/cert.pem", bundleOnly}},
-        {"defaults, missing directory",
-         nullptr,
-         nullptr,
-         "/no/such/dir",
-         {"/default/cert.pem", "/no/such/dir"}},
+        {"defaults, no hashed entries", nullptr, nullptr, bundleOnly, {bundle, bundleOnly}},
+        {"defaults, missing directory", nullptr, nullptr, "/no/such/dir", {bundle, "/no/such/dir"}},
         {"file set", "/mine.pem", nullptr, hashed, {"/mine.pem", hashed}},
-        {"directories set", nullptr, "/nowhere:", hashed, {"/default/cert.pem", "/nowhere:"}},
+        {"directories set", nullptr, "/nowhere:", hashed, {bundle, "/nowhere:"}},
         {"hashed directory among those set", nullptr, listed.c_str(), bundleOnly, {"", listed}},
         {"both set", "/mine.pem", "/mine", hashed, {"/mine.pem", "/mine"}},
     };
     for (const auto& [name, fileVariable, dirsVariable, defaultDirs, expected] : cases) {
         const TrustLocations trust =
-            ChooseTrust(fileVariable, dirsVariable, "/default/cert.pem", defaultDirs);
+            ChooseTrust(fileVariable, dirsVariable, defaultFiles, defaultDirs);
         EXPECT_EQ(expected.file, trust.file) << name;
         EXPECT_EQ(expected.dirs, trust.dirs) << name;
+    }
+}
+
+// The default bundle is the first candidate that is a file: missing ones, directories and links
+// that lead nowhere are passed over; a link to a file counts, as distributions link their bundle.
+TEST(Trust, TheDefaultBundleIsTheFirstCandidateThatIsAFile) {
+    testing::TempDir root;
+    const std::filesystem::path dir = root.path();
+    Touch(dir / "first.pem");
+    Touch(dir / "second.pem");
+    std::filesystem::create_directory(dir / "folder.pem");
+    std::filesystem::create_symlink(dir / "nowhere.pem", dir / "dangling.pem");
+    std::filesystem::create_symlink(dir / "second.pem", dir / "linked.pem");
+    const auto at = [&](const char* name) { return (dir / name).string(); };
+    const std::string first = at("first.pem"), second = at("second.pem"), folder = at("folder.pem"),
+                      dangling = at("dangling.pem"), linked = at("linked.pem"),
+                      missing = at("missing.pem");
+
+    const struct {
+        const char* name;
+        std::vector<std::string_view> candidates;
+        std::string chosen;
+    } cases[] = {
+        {"the first of two", {first, second}, first},
+        {"after a missing one", {missing, second, first}, second},
+        {"after a directory and a dangling link", {folder, dangling, first}, first},
+        {"a link to a file", {missing, linked}, linked},
+        {"none", {missing, folder, dangling}, ""},
+    };
+    for (const auto& [name, candidates, chosen] : cases) {
+        EXPECT_EQ(chosen, ChooseTrust(nullptr, nullptr, candidates, root.path().string()).file)
+            << name;
     }
 }
 
