@@ -1,25 +1,14 @@
 # What the build takes from a POSIX system: the libraries from Debian's packages, linked statically
 # where TUVO_STATIC_DEPS says so.
 
-# A cross build for Linux on arm64 (cmake/aarch64-linux-gnu.cmake) takes yaml-cpp and GoogleTest,
-# whose Debian development packages install for one architecture at a time, from a prefix of the
-# build tree that scripts/build-arm64-deps.sh cross-compiles the first time; the other libraries
-# are Debian's arm64 packages.
-if(CMAKE_CROSSCOMPILING)
-  include(${CMAKE_CURRENT_LIST_DIR}/cross_deps.cmake)
-  tuvo_cross_deps_prefix(arm64 arm64_deps)
-  list(PREPEND CMAKE_PREFIX_PATH ${arm64_deps})
-endif()
-
+# The static program's toolchain (cmake/musl.cmake) finds all of them in its sysroot.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(yaml-cpp REQUIRED)
-find_package(SQLite3 REQUIRED)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 find_path(TOMLPP_INCLUDE_DIR toml++/toml.h REQUIRED)
-find_path(BOOST_INCLUDE_DIR boost/beast.hpp REQUIRED)
 
 # toml++ is compiled into the program from its headers rather than loaded as a shared library.
 add_library(tuvo_toml INTERFACE)
@@ -28,10 +17,14 @@ target_include_directories(tuvo_toml SYSTEM INTERFACE ${TOMLPP_INCLUDE_DIR})
 target_compile_definitions(tuvo_toml INTERFACE TOML_HEADER_ONLY=1 TOML_SHARED_LIB=0
                                                TOML_ENABLE_FORMATTERS=0)
 
-# Boost.Beast and Asio, the service's HTTPS front, are header-only.
-add_library(tuvo_beast INTERFACE)
-target_include_directories(tuvo_beast SYSTEM INTERFACE ${BOOST_INCLUDE_DIR})
-target_link_libraries(tuvo_beast INTERFACE Threads::Threads)
+# The service alone stores in SQLite and answers through Boost.Beast and Asio (header-only).
+if(TUVO_BUILD_SERVER)
+  find_package(SQLite3 REQUIRED)
+  find_path(BOOST_INCLUDE_DIR boost/beast.hpp REQUIRED)
+  add_library(tuvo_beast INTERFACE)
+  target_include_directories(tuvo_beast SYSTEM INTERFACE ${BOOST_INCLUDE_DIR})
+  target_link_libraries(tuvo_beast INTERFACE Threads::Threads)
+endif()
 
 add_library(tuvo_yaml INTERFACE)
 add_library(tuvo_utf8proc INTERFACE)

@@ -5,11 +5,12 @@
 #                                  the demo: compiler, CMake, Ninja, the libraries of the Linux build
 #                                  and the service, openssl, curl and nss_wrapper
 #   scripts/install-deps.sh test   (the default) everything: the demo's packages and those of the
-#                                  tests, the fuzz targets, the benchmarks, the Debian packages, the
-#                                  Windows build under Wine and the arm64 build under qemu-user
+#                                  tests, the fuzz targets, the benchmarks, the packages, the
+#                                  Windows build under Wine and the static Linux program (x86-64,
+#                                  and arm64 under qemu-user)
 #
-# For the Windows and arm64 builds, test also makes the archive's source packages reachable
-# (scripts/build-windows-deps.sh, scripts/build-arm64-deps.sh) and adds the arm64 architecture.
+# For the Windows and static builds, test also makes the archive's source packages reachable
+# (scripts/build-windows-deps.sh, scripts/build-musl-deps.sh) and adds the arm64 architecture.
 set -euo pipefail
 
 purpose="${1:-test}"
@@ -31,12 +32,15 @@ test_packages=(
   unicode-cldr-core tzdata  # windowsZones.xml and the zones, for scripts/gen-windows-zone-table.py
   man-db groff-base mandoc zsh fish  # the installation test: man page and shell completion
   dpkg-dev lintian  # the Debian package: dependencies from the linked libraries, and its check
+  rpm rpmlint  # the RPM package, and its check
   g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine
   wixl msitools  # tuvo.exe's Windows Installer package
-  # tuvo for Linux on arm64: the cross compiler, Debian's arm64 libraries beside the host's
-  # (multiarch), and qemu-user with the C++ runtime to run the arm64 tests
-  g++-aarch64-linux-gnu libssl-dev:arm64 libutf8proc-dev:arm64 libsqlite3-dev:arm64
-  libcpp-httplib-dev:arm64 libnss-wrapper:arm64 qemu-user libstdc++6:arm64
+  # The static Linux program (scripts/build-musl-deps.sh): clang, lld and LLVM's binary tools,
+  # compiler-rt and musl for x86-64 and arm64 (the arm64 ones beside the host's, through
+  # multiarch), the arm64 kernel headers; qemu-user to run the arm64 tests, its static build to
+  # run them in a bare root, and debootstrap for the Debian 11 root (scripts/smoke-static.sh)
+  clang-16 lld-16 llvm-16 libclang-rt-16-dev libclang-rt-16-dev:arm64 musl-dev musl-dev:arm64
+  linux-libc-dev:arm64 qemu-user qemu-user-static debootstrap file
 )
 
 case "$purpose" in
@@ -49,7 +53,7 @@ sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 
-# The Windows and arm64 builds compile yaml-cpp (and utf8proc) from their Debian source packages,
+# The Windows and static builds compile their libraries from their Debian source packages,
 # so the archive that serves the binary packages must serve its sources too: a deb-src twin of
 # each Debian entry, added once.
 source_list=/etc/apt/sources.list.d/debian-src.sources
@@ -66,7 +70,7 @@ if [ "$purpose" = test ] &&
   need_update=true
 fi
 
-# The arm64 libraries install beside the host's once dpkg takes that architecture.
+# The arm64 C library and runtime install beside the host's once dpkg takes that architecture.
 if [ "$purpose" = test ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
   "${sudo_cmd[@]}" dpkg --add-architecture arm64
   need_update=true

@@ -3,9 +3,9 @@
 # dev build and again under AddressSanitizer + UndefinedBehaviorSanitizer, tuvo.exe's unit tests
 # and the end-to-end tests that hold for it (against the tuvo.exe of the Windows zip, with the dev
 # build's tuvo-server on the presets' endpoint port) and the installer's round trip under Wine,
-# the arm64 build's unit tests and a short end-to-end run of its tuvo (against the dev build's
-# tuvo-server) under qemu-user, then a short bounded run of each fuzz target. Fails when any step
-# fails.
+# the static program's unit tests for x86-64 and arm64 (under qemu-user), its end-to-end tests
+# (against the dev build's tuvo-server; arm64's a short run) and its smoke run in an empty and a
+# Debian 11 root, then a short bounded run of each fuzz target. Fails when any step fails.
 #
 # The fuzz run uses a fixed seed, so it tries the same inputs every time and a commit's verdict
 # does not depend on a lucky draw. Exploring from fresh seeds is the job of longer fuzz.sh runs.
@@ -63,15 +63,27 @@ echo "==> windows: installer round trip (under Wine)"
 echo "==> windows: installer round trip done in $((SECONDS - installer_start)) s"
 echo "==> windows: done in $((SECONDS - windows_start)) s"
 
-arm64_start=$SECONDS
-echo "==> linux-arm64: build"
-cmake --preset linux-arm64 >/dev/null
-cmake --build --preset linux-arm64
-echo "==> linux-arm64: test (under qemu-user)"
-ctest --preset linux-arm64
-echo "==> linux-arm64: end-to-end run of tuvo (under qemu-user)"
-./scripts/e2e-arm64.sh
-echo "==> linux-arm64: done in $((SECONDS - arm64_start)) s"
+# The static program: its unit tests (arm64's under qemu-user), the end-to-end tests (x86-64: all
+# that hold on Linux; arm64: the short run), and its smoke run in an empty and a Debian 11 root.
+for preset in linux-static linux-static-arm64; do
+  leg_start=$SECONDS
+  echo "==> $preset: build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  echo "==> $preset: test"
+  ctest --preset "$preset"
+  echo "==> $preset: done in $((SECONDS - leg_start)) s"
+done
+leg_start=$SECONDS
+echo "==> linux-static: end-to-end tests"
+./scripts/e2e-static.sh
+echo "==> linux-static-arm64: end-to-end run (under qemu-user)"
+./scripts/e2e-static.sh --arm64
+echo "==> static: end-to-end tests done in $((SECONDS - leg_start)) s"
+leg_start=$SECONDS
+echo "==> static: smoke run in an empty root and in Debian 11"
+./scripts/smoke-static.sh
+echo "==> static: smoke run done in $((SECONDS - leg_start)) s"
 
 echo "==> fuzz: short bounded run of every target"
 cmake --preset fuzz >/dev/null

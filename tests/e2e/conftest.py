@@ -14,7 +14,7 @@ def pytest_configure(config):
     config.addinivalue_line(
         "markers", "windows_only: about what tuvo.exe alone does (the Windows leg only)")
     config.addinivalue_line(
-        "markers", "arm64: the short run of the arm64 build under qemu-user (scripts/e2e-arm64.sh)")
+        "markers", "arm64: the short run of the arm64 build under qemu-user (scripts/e2e-static.sh)")
 
 
 def pytest_collection_modifyitems(config, items):

@@ -12,8 +12,12 @@ is emptied of everything but Wine's own folders before each test, and the tests 
 time. Variables that name files are given as Wine paths, on drive Z:.
 
 With TUVO_EMULATOR set, TUVO_BIN is a program of another architecture that the emulator runs
-(scripts/qemu-run.sh for the arm64 build): every run of it is the emulator's, with the program
-and the arguments after it.
+(qemu-aarch64 for the arm64 build): every run of it is the emulator's, with the program and the
+arguments after it.
+
+With TUVO_STATIC set, TUVO_BIN is a static program, which reads /etc/passwd itself where
+nss_wrapper cannot reach it: every run of it is in a mount namespace of its own, with the account
+record file (NSS_WRAPPER_PASSWD, as for the other builds) bound over /etc/passwd.
 """
 
 import glob
@@ -35,6 +39,18 @@ TUVO_BIN = os.environ.get("TUVO_BIN", str(BUILD_DIR / "tuvo"))
 TUVO_SERVER_BIN = os.environ.get("TUVO_SERVER_BIN", str(BUILD_DIR / "server" / "tuvo-server"))
 # The command that runs TUVO_BIN when it is built for another architecture.
 EMULATOR = shlex.split(os.environ.get("TUVO_EMULATOR", ""))
+
+
+def unshare():
+    """A new mount namespace: as root directly, else inside a user namespace of its own."""
+    if os.geteuid() == 0:
+        return ["unshare", "--mount", "--propagation", "private"]
+    return ["unshare", "--user", "--map-current-user", "--mount", "--propagation", "private"]
+
+
+# What runs a static TUVO_BIN with the test's account record as the system's.
+IN_ACCOUNT_NAMESPACE = ([*unshare(), "sh", "-c", 'mount --bind "$NSS_WRAPPER_PASSWD" /etc/passwd '
+                         '&& exec "$@"', "sh"] if os.environ.get("TUVO_STATIC") else [])
 
 GOLDEN_DIR = SOURCE_DIR / "tests" / "golden"
 
@@ -187,7 +203,7 @@ class Tuvo:
 
     def command(self, args):
         """The command line that runs the program with the arguments."""
-        return [*EMULATOR, self.program, *args]
+        return [*IN_ACCOUNT_NAMESPACE, *EMULATOR, self.program, *args]
 
     def _write_account_record(self):
         uid, gid = os.getuid(), os.getgid()

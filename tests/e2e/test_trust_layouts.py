@@ -6,11 +6,11 @@ namespace whose /etc is the machine's with /etc/ssl and /etc/pki replaced by one
 only the local service's authority, so nothing else this machine trusts can stand in for it.
 """
 
-import os
 import shutil
 
 import pytest
 
+from harness import unshare
 from signed_in import (  # noqa: F401 (signed_in is a fixture)
     MAGIC,
     key_table,
@@ -47,13 +47,6 @@ if [ -n "$place" ]; then
 fi
 exec "$@"
 """
-
-
-def unshare():
-    """A new mount namespace: as root directly, else inside a user namespace of its own."""
-    if os.geteuid() == 0:
-        return ["unshare", "--mount", "--propagation", "private"]
-    return ["unshare", "--user", "--map-current-user", "--mount", "--propagation", "private"]
 
 
 def run_in_layout(tuvo, tmp_path, authority, place, *args):

@@ -1,0 +1,23 @@
+# tuvo_rpm_changelog(DEBIAN_CHANGELOG OUTPUT): the entries of a Debian changelog in the form of an
+# RPM %changelog (newest first, each headed "* Day Mon DD YYYY who - version-1", its lines as "- "
+# items), for CPack's RPM package.
+function(tuvo_rpm_changelog debian_changelog output)
+  file(STRINGS ${debian_changelog} lines)
+  set(rpm "")
+  set(items "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^tuvo \\(([^)]+)\\)")
+      set(version ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^  \\* (.*)$")
+      string(APPEND items "- ${CMAKE_MATCH_1}\n")
+    elseif(line MATCHES "^    (.*)$")
+      string(APPEND items "  ${CMAKE_MATCH_1}\n")
+    elseif(line MATCHES "^ -- (.*)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+      set(who ${CMAKE_MATCH_1})
+      set(date "${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5}")
+      string(APPEND rpm "* ${date} ${who} - ${version}-1\n${items}\n")
+      set(items "")
+    endif()
+  endforeach()
+  file(WRITE ${output} "${rpm}")
+endfunction()
