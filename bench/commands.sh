@@ -33,6 +33,13 @@
 # Schannel and CNG, with tuvo.exe's own check of the server's certificate), in a table of its own;
 # both run in a Wine prefix of the run's own, tuvo.exe's configuration in that profile.
 #
+# With TUVO_BENCH_STATIC=DIR (a build tree of the linux-static preset, for the same endpoint) it
+# also times the static program's `tuvo --help` and `tuvo keys list` (trust file) beside this
+# build's and the floors, among them the floor linked as the static program is (bench/tls_floor.c
+# built here against the static program's sysroot: musl and its OpenSSL), in a table of its own.
+# A static program reads /etc/passwd itself: that table is timed in a mount namespace whose
+# /etc/passwd is the temporary account record.
+#
 # Builds tuvo, tuvo-server and the floors in release mode against the local endpoint
 # (localhost:TUVO_BENCH_PORT, default 18443) in build/bench-commands; TUVO_BENCH_BUILD names a
 # release build directory (with bench/tls_floor and bench/tls_floor_static built) to use as it is
@@ -289,6 +296,54 @@ if [ -n "${TUVO_BENCH_WINDOWS:-}" ]; then
   compare_windows "$TUVO_BENCH_WINDOWS"
 fi
 
+# The static program beside this build, the help page and a signed request each in one hyperfine
+# run, inside a mount namespace with the temporary account record as /etc/passwd.
+compare_static() {
+  local static_build="$1" sysroot round name args
+  local static floor_musl="$work/tls_floor_musl"
+  static="$(realpath "$static_build/tuvo")"
+  if ! grep -qx "TUVO_ENDPOINT_SERVER:STRING=$endpoint" "$static_build/CMakeCache.txt"; then
+    echo "commands.sh: $static_build does not talk to $endpoint" >&2
+    exit 2
+  fi
+  sysroot="$(./scripts/build-musl-deps.sh x86_64)"
+  clang-16 --target=x86_64-linux-musl --sysroot="$sysroot" --gcc-toolchain="$sysroot" -fuse-ld=lld \
+    -static-pie -fPIE --rtlib=compiler-rt -std=c11 -O2 -Wall -Wextra -o "$floor_musl" \
+    bench/tls_floor.c -lssl -lcrypto
+  local -a namespace=(unshare --mount --propagation private sh -c
+                      'mount --bind "$0" /etc/passwd && exec "$@"' "$work/passwd")
+  for name in help keys; do
+    local -a commands=() trust_env=()
+    if [ "$name" = help ]; then
+      commands=(-n tuvo "tuvo --help" -n tuvo_static "$static --help")
+    else
+      trust_env=("${file_trust[@]}")
+      commands=(--prepare "sleep 0.02" -n tuvo "tuvo keys list" -n tuvo_static "$static keys list"
+                -n floor_static "$floor_static $floor_args" -n floor_musl "$floor_musl $floor_args")
+    fi
+    for round in $(seq "$rounds"); do
+      "${namespace[@]}" env -i "${base_env[@]}" "${trust_env[@]}" hyperfine -N --style none \
+        --warmup 3 --runs $(((runs + rounds - 1) / rounds)) \
+        --export-json "$results/static_$name.$round.json" "${commands[@]}" >/dev/null
+    done
+    local index
+    # Each "-n NAME COMMAND" of the list.
+    for ((index = 0; index < ${#commands[@]}; index++)); do
+      [ "${commands[index]}" = -n ] || continue
+      for _ in $(seq "$rss_runs"); do
+        # shellcheck disable=SC2086
+        "${namespace[@]}" env -i "${base_env[@]}" "${trust_env[@]}" /usr/bin/time -v \
+          ${commands[index + 2]} 2>&1 >/dev/null | sed -n 's/^\tMaximum resident set size (kbytes): //p'
+      done >"$results/static_$name.${commands[index + 1]}.rss"
+    done
+  done
+  # The static program found the key as the account record says.
+  "${namespace[@]}" env -i "${base_env[@]}" "${file_trust[@]}" "$static" keys list | grep -q "$key"
+}
+if [ -n "${TUVO_BENCH_STATIC:-}" ]; then
+  compare_static "$TUVO_BENCH_STATIC"
+fi
+
 refused="$(grep -c ' 429 ' "$work/server.log" || true)"
 [ "$refused" = 0 ] || echo "warning: the service refused $refused requests over its rate limit" >&2
 
@@ -328,6 +383,31 @@ for name, label, trust in rows:
     ratios = [f"{tuvo / timings[p]:.2f}" if p in timings else "–" for p in programs[1:]]
     cells = medians + ratios + [rss(name, p) for p in programs]
     print(f"| {label} | {trust} | " + " | ".join(cells) + " |")
+
+def medians(pattern):
+    times = {}
+    for round_file in results.glob(pattern):
+        for result in json.loads(round_file.read_text())["results"]:
+            times.setdefault(result["command"], []).extend(result["times"])
+    return {command: statistics.median(values) for command, values in times.items()}
+
+if list(results.glob("static_help.*.json")):
+    static_programs = ("tuvo", "tuvo_static", "floor_static", "floor_musl")
+    print("\n| Command | Trust | tuvo (glibc) median | tuvo (static) median "
+          "| static-OpenSSL floor (glibc) median | static floor (musl) median "
+          "| static / glibc tuvo | static / static-OpenSSL floor | static / musl floor "
+          "| tuvo (glibc) peak RSS | tuvo (static) peak RSS | static-OpenSSL floor peak RSS "
+          "| musl floor peak RSS |")
+    print("|---|---|" + "---:|" * 11)
+    for name, label, trust in (("static_help", "`tuvo --help`", ""),
+                               ("static_keys", "`tuvo keys list`", "trust file")):
+        timings = medians(f"{name}.*.json")
+        static = timings["tuvo_static"]
+        cells = [f"{timings[p] * 1000:.2f} ms" if p in timings else "–" for p in static_programs]
+        cells += [f"{static / timings[p]:.2f}" if p in timings else "–"
+                  for p in ("tuvo", "floor_static", "floor_musl")]
+        cells += [rss(name, p) for p in static_programs]
+        print(f"| {label} | {trust} | " + " | ".join(cells) + " |")
 
 rounds = list(results.glob("windows.*.json"))
 if rounds:

@@ -73,7 +73,7 @@ build_openssl() {
   esac
   mkdir -p "$build"
   (cd "$build" &&
-    "$source_dir/Configure" "$target" no-shared no-module no-dso no-tests no-docs \
+    "$source_dir/Configure" "$target" no-shared no-module no-dso no-tests \
       --prefix="$install_dir" --libdir=lib --openssldir=/etc/ssl \
       CC=clang-16 AR=llvm-ar-16 RANLIB=llvm-ranlib-16 CFLAGS="--target=$triple --sysroot=$sysroot --gcc-toolchain=$sysroot -fPIC -O2" \
       >/dev/null &&

@@ -34,13 +34,17 @@ fetch_source() {
   upstream="${version#*:}"
   upstream="${upstream%-*}"
   folder="$sources/$source_package-$upstream"
-  if [ ! -f "$folder/.unpacked" ]; then
-    rm -rf "$folder"
-    (cd "$sources" &&
+  # One unpack at a time: the sources may be shared with a build for another architecture.
+  (
+    flock 8
+    if [ ! -f "$folder/.unpacked" ]; then
+      rm -rf "$folder"
+      cd "$sources"
       { apt-get source -qq "${apt_options[@]}" --only-source "$source_package=$version" \
-        >/dev/null 2>&1 || unpack_orig "$source_package" "$upstream" "$folder"; })
-    [ -d "$folder" ] && touch "$folder/.unpacked"
-  fi
+        >/dev/null 2>&1 || unpack_orig "$source_package" "$upstream" "$folder"; } &&
+        touch "$folder/.unpacked"
+    fi
+  ) 8>"$sources/.lock"
   echo "$folder"
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/decimal.hpp"
 #include "platform/core/utf8.hpp"
 #include "platform/settings/format_readers.hpp"
 
@@ -188,7 +189,7 @@ std::optional<std::string> NumberText(const std::string& written) {
         return IntegerText(value);
     }
     double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
+    const auto [end, error] = ParseDouble(first, last, value);
     if (end != last || (error != std::errc{} && error != std::errc::result_out_of_range)) {
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/core/decimal.hpp"
 #include "platform/settings/config_members.hpp"
 
 namespace tuvo {
@@ -185,8 +186,7 @@ std::optional<double> ParseDecimal(std::string_view digits) {
     std::string cleaned;
     std::remove_copy(digits.begin(), digits.end(), std::back_inserter(cleaned), '_');
     double value = 0;
-    const auto [end, error] =
-        std::from_chars(cleaned.data(), cleaned.data() + cleaned.size(), value);
+    const auto [end, error] = ParseDouble(cleaned.data(), cleaned.data() + cleaned.size(), value);
     if (error != std::errc{} || end != cleaned.data() + cleaned.size()) return std::nullopt;
     return value;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/decimal.hpp"
 #include "platform/settings/config_members.hpp"
 #include "support/scratch.hpp"
 
@@ -136,7 +137,7 @@ TEST(ConfigReader, FloatTextReadsBackAsTheSameDouble) {
         SCOPED_TRACE(text);
         ASSERT_EQ(text.find_first_not_of("-0123456789."), std::string::npos);
         double back = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
+        const auto [end, error] = ParseDouble(text.data(), text.data() + text.size(), back);
         ASSERT_EQ(error, std::errc{});
         ASSERT_EQ(end, text.data() + text.size());
         ASSERT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(value));
