@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -182,7 +184,7 @@ TEST(ConfigWrite, ALoopOfLinksIsAFailureThatTouchesNothing) {
     fs::create_symlink("second", dir / ".tuvo-io.yaml");
     fs::create_symlink(".tuvo-io.yaml", dir / "second");
     EXPECT_EQ(WriteConfigFile(dir / ".tuvo-io.yaml", kConfig),
-              dir / ".tuvo-io.yaml: Too many levels of symbolic links");
+              dir / ".tuvo-io.yaml: " + std::strerror(ELOOP));
     EXPECT_EQ(fs::read_symlink(dir / ".tuvo-io.yaml"), "second");
     EXPECT_EQ(fs::read_symlink(dir / "second"), ".tuvo-io.yaml");
     EXPECT_EQ(EntryNames(dir.Path()), (std::set<std::string>{".tuvo-io.yaml", "second"}));

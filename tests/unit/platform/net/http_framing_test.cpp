@@ -225,7 +225,8 @@ TEST(HttpReplyReader, BodyFramedByTheEndStopsAtTheBound) {
         ASSERT_EQ(!pastTheBound, reply.has_value());
         if (reply) {
             EXPECT_EQ(kMaxReplyBody, reply->body.size());
-            EXPECT_EQ(kMaxReplyBody, reply->body.capacity())
+            // The C++ library may round a reservation up a little, never to a grown buffer's size.
+            EXPECT_LT(reply->body.capacity(), kMaxReplyBody + 64)
                 << "joined into one buffer of its size";
         }
     }

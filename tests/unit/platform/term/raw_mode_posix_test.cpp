@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
@@ -87,7 +88,7 @@ TEST(RawModeTest, ANonTerminalIsRefusedWithTheSystemsReason) {
     RawMode rawMode;
     std::string error;
     EXPECT_FALSE(rawMode.Enter(fds[0], error));
-    EXPECT_EQ(error, "Inappropriate ioctl for device");
+    EXPECT_EQ(error, std::strerror(ENOTTY));
     EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
     close(fds[0]);
     close(fds[1]);
