@@ -49,8 +49,8 @@ in_root() {
     mount -t overlay overlay -o "lowerdir=$1,upperdir=$2,workdir=$2.work" "$2.merged"
     root=$2.merged
     shift 2
-    exec env -i HOME=/root PATH=/usr/bin:/bin chroot "$root" "$@"' sh "$root" "$upper" "$@" \
-    >"$scratch/out" 2>&1 && status=0 || status=$?
+    exec env -i HOME=/root PATH=/usr/bin:/bin "$0" "$root" "$@"' "$(command -v chroot)" "$root" "$upper" "$@" \
+    </dev/null >"$scratch/out" 2>&1 && status=0 || status=$?
   sed 's/^/  /' "$scratch/out"
   echo "  (exit $status)"
   return "$status"
