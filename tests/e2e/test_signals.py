@@ -14,10 +14,9 @@ from pathlib import Path
 import pexpect
 import pytest
 
-from harness import TUVO_BIN
 from signed_in import signed_in  # noqa: F401 (a fixture)
 
-IN_SHELL = ["-c", 'stty -g; "$0" "$@"; echo "status $?"; stty -g', TUVO_BIN]
+IN_SHELL = ["-c", 'stty -g; "$@"; echo "status $?"; stty -g', "sh"]
 MODE = re.compile(rb"([0-9a-f]+(?::[0-9a-f]+)+)\r\n")
 
 
@@ -42,8 +41,9 @@ def child_of(pid):
                          ids=["SIGINT", "SIGTERM", "SIGHUP"])
 def test_a_signal_during_a_request_restores_the_terminal(tuvo, service, signed_in, signal_number):
     with service_held_still(service):
-        shell = pexpect.spawn("/bin/sh", IN_SHELL + ["keys", "list"], env=tuvo.environment(),
-                              cwd=str(tuvo.home), dimensions=(24, 80), timeout=15)
+        shell = pexpect.spawn("/bin/sh", IN_SHELL + tuvo.command(["keys", "list"]),
+                              env=tuvo.environment(), cwd=str(tuvo.home), dimensions=(24, 80),
+                              timeout=15)
         shell.expect(MODE)
         before = shell.match.group(1)
         shell.expect_exact(b"Performing magic ")

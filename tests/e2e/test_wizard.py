@@ -13,7 +13,7 @@ import pexpect
 import pytest
 
 from console import Console, render
-from harness import (BANNER, TUVO_BIN, WINDOWS, WINDOWS_LEGACY_CONSOLE_EXE, golden, one_frame,
+from harness import (BANNER, WINDOWS, WINDOWS_LEGACY_CONSOLE_EXE, golden, one_frame,
                      windows_path)
 
 SIGNUP_SITE = "https://tuvo.io/signup"
@@ -396,7 +396,7 @@ def test_ctrl_c_or_ctrl_d_at_a_question_ends_quietly_and_restores_the_terminal(
         client, answered, question, typed, key):
     # A shell around the program reads the terminal settings before and after it.
     shell = pexpect.spawn(
-        "/bin/sh", ["-c", 'stty -g; "$0"; echo "status=$?"; stty -g', TUVO_BIN],
+        "/bin/sh", ["-c", 'stty -g; "$@"; echo "status=$?"; stty -g', "sh", *client.command([])],
         env=client.environment(), cwd=str(client.home), encoding="utf-8",
         dimensions=(24, 80), timeout=30)
     shell.expect(r"(\S+)\r\n")
