@@ -28,6 +28,8 @@ set(CMAKE_STRIP llvm-strip-16)
 set(CMAKE_OBJCOPY llvm-objcopy-16)
 set(CMAKE_C_COMPILER_TARGET ${tuvo_musl_triple})
 set(CMAKE_CXX_COMPILER_TARGET ${tuvo_musl_triple})
+# The C++ runtime's unwinder has assembly sources: they are built for the target too.
+set(CMAKE_ASM_COMPILER_TARGET ${tuvo_musl_triple})
 # The sysroot as the GCC installation too: clang would otherwise take the start files and headers
 # of an installed GCC (a cross GCC's bring glibc's). libc++'s headers come from the sysroot only.
 set(musl_flags "--gcc-toolchain=${CMAKE_SYSROOT} -fPIE")
