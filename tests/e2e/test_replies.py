@@ -67,3 +67,15 @@ def test_dates_before_1970_and_before_the_year_1000(tuvo, signed_in, answer):
     listing = key_table([(signed_in.key, "Eve", True, "1969-12-31"),
                          (other, "Medieval", False, "0997-02-25")])
     assert run_screen(tuvo, "keys", "list") == (listing, "", 0)
+
+
+def test_a_description_loses_every_kind_of_white_space_at_its_ends(tuvo, signed_in, answer):
+    """No-break, line-separator and ideographic spaces around a paragraph go, as blanks do; the
+    one inside a word stays."""
+    body = json.dumps({"settings_info": {"locale": {
+        "type": "text", "default": "en",
+        "description": "\u00a0\u2028Hello\u00a0world and more\u3000\u00a0"}}}).encode()
+    answer(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body))
+    assert run_screen(tuvo, "projects", "settings", "describe") == (
+        MAGIC + "\n========================== LOCALE ==========================\n\n"
+        " Type:    text\n Default: en\n\nHello\u00a0world and more\n\n", "", 0)
