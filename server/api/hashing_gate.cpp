@@ -69,6 +69,11 @@ void HashingGate::Close() {
     changed_.notify_all();
 }
 
+std::size_t HashingGate::Waiting() {
+    const std::lock_guard lock(mutex_);
+    return waiting_.size();
+}
+
 // The latest waiter of the address with the most seats, when it holds two more than the
 // newcomer: after the swap it still holds at least as many.
 HashingGate::Waiter* HashingGate::Displaceable(std::string_view newcomer) const {

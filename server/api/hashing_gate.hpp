@@ -29,6 +29,8 @@ class HashingGate {
 
     // Refuses the hashings waiting for a slot, and every later one, with 503: the service stops.
     void Close();
+    // Hashings waiting for a slot now.
+    std::size_t Waiting();
 
     // One hashing's slot for a client at `peer`, held for the scope.
     class Slot {
