@@ -49,6 +49,7 @@ int RunServe(const Flags& flags) {
                            Outbox(outbox),
                            UsageMeter(database),
                            {},
+                           {},
                            {}};
     ApiServer api(context);
     HttpFront front(cert, key, FrontLimits{},

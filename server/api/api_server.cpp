@@ -77,6 +77,18 @@ std::string StatusText(int status) {
     return "HTTP status " + std::to_string(status);
 }
 
+// A write that found no room on the disk is the service's state, not a fault: 503 with a text
+// that says so. Anything else is a fault, logged.
+HttpReply FailureReply(const std::exception& error) {
+    const auto* sql = dynamic_cast<const SqlError*>(&error);
+    if (sql != nullptr && sql->IsFull()) {
+        LogLine(std::string("storage full: ") + error.what());
+        return Reply(503, {{"error", kStorageFull}});
+    }
+    LogLine(std::string("internal error: ") + error.what());
+    return Reply(500, {{"error", "Internal server error"}});
+}
+
 bool CarriesBody(const std::string& method) {
     return method == "POST" || method == "PUT" || method == "PATCH";
 }
@@ -108,8 +120,7 @@ HttpReply ApiServer::Serve(const HttpRequest& request) const {
     } catch (const ApiError& error) {
         reply = Reply(error.Status(), {{"error", error.what()}});
     } catch (const std::exception& error) {
-        LogLine(std::string("internal error: ") + error.what());
-        reply = Reply(500, {{"error", "Internal server error"}});
+        reply = FailureReply(error);
     }
     LogRequest(request.method, request.target, reply.status,
                Milliseconds(std::chrono::steady_clock::now() - start), CredentialKind(request));
@@ -152,8 +163,8 @@ std::string ApiServer::Refuse(std::string_view method, std::string_view target, 
 
 void ApiServer::LogRequest(std::string_view method, std::string_view target, int status,
                            const std::string& elapsed, std::string_view credentials) const {
-    LogLine(std::string(method) + " " + router_.LoggablePath(target) + " " +
-            std::to_string(status) + " " + elapsed + "ms " + std::string(credentials));
+    LogLine(Printable(method) + " " + router_.LoggablePath(target) + " " + std::to_string(status) +
+            " " + elapsed + "ms " + std::string(credentials));
 }
 
 }  // namespace tuvo::server

@@ -7,6 +7,7 @@
 
 #include "server/api/hashing_gate.hpp"
 #include "server/api/login_guard.hpp"
+#include "server/api/reset_throttle.hpp"
 #include "server/api/router.hpp"
 #include "server/store/accounts.hpp"
 #include "server/store/outbox.hpp"
@@ -25,6 +26,7 @@ struct ServiceContext {
     Outbox outbox;
     UsageMeter usage;
     LoginGuard logins;
+    ResetThrottle resets;
     HashingGate hashing;
 };
 
@@ -42,6 +44,9 @@ struct Call {
     // A required text member of the body; 400 when it is missing or not a text.
     const std::string& Text(const char* member) const;
 };
+
+// A new password's stored hash, made in a slot of the hashing gate (503 when none is free).
+std::string HashThroughGate(const Call& call, std::string_view password);
 
 // A handler gives the body of the 200 reply or throws ApiError.
 using Handler = nlohmann::json (*)(const Call&);

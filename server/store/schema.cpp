@@ -79,6 +79,10 @@ constexpr const char* kMigrations[] = {
     R"sql(
     ALTER TABLE companies ADD COLUMN password_generation INTEGER NOT NULL DEFAULT 0;
     )sql",
+    // A new reset link or password ends the account's links, found by account.
+    R"sql(
+    CREATE INDEX password_resets_by_company ON password_resets(company_id);
+    )sql",
 };
 
 constexpr int kCurrentVersion = static_cast<int>(std::size(kMigrations));

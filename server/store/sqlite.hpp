@@ -17,6 +17,8 @@ class SqlError : public std::runtime_error {
   public:
     SqlError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
     bool IsConstraint() const { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
+    // The disk (or the database's size limit) had no room for a write.
+    bool IsFull() const { return (code_ & 0xff) == SQLITE_FULL; }
 
   private:
     int code_;

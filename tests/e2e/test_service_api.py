@@ -95,7 +95,8 @@ def test_login_by_company_or_email(service):
 
 
 def test_password_guessing_is_refused_after_ten_failures(service):
-    """Even the right password is refused then, before any hashing; other accounts are not."""
+    """Even the right password is refused then from that address, before any hashing; other
+    accounts are not."""
     acme, globex = service.new_account(), service.new_account()
     wrong = (401, {"error": "Wrong company, e-mail or password"})
     for _ in range(10):
@@ -111,8 +112,8 @@ def test_password_guessing_is_refused_after_ten_failures(service):
 def test_password_reset_mails_a_one_time_link(service):
     acme = service.new_account()
     email = f"{acme.company}@example.test"
-    assert service.request("POST", "/account/reset", body={"user": "nobody-here"}) == (
-        404, {"error": "No account with that company name or e-mail address"})
+    # The answer tells nobody whether an account exists.
+    assert service.request("POST", "/account/reset", body={"user": "nobody-here"}) == (200, {})
 
     session = login(service, acme.company, service.password)
     assert service.request("POST", "/account/reset", body={"user": email}) == (200, {})

@@ -74,6 +74,7 @@ class ScratchService : public ScratchDatabase {
                                     server::Outbox(std::nullopt),
                                     server::UsageMeter(Get()),
                                     {},
+                                    {},
                                     {}};
 };
 
