@@ -24,8 +24,18 @@ std::vector<RoutePattern> PatternsOf(std::span<const Route> routes) {
     return patterns;
 }
 
+std::string Serialize(const json& body) {
+    return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 HttpReply Reply(int status, const json& body) {
-    return {status, body.dump(-1, ' ', false, json::error_handler_t::replace)};
+    return {status, Serialize(body)};
+}
+
+// The body of the 200 reply, whichever form the handler gives it in.
+std::string Run(const Handler& handler, const Call& call) {
+    if (const auto* text = std::get_if<TextHandler>(&handler)) return (*text)(call);
+    return Serialize(std::get<JsonHandler>(handler)(call));
 }
 
 // An empty body reads as {}. Nesting is capped so a hostile body cannot exhaust the stack.
@@ -104,7 +114,7 @@ HttpReply ApiServer::Serve(const HttpRequest& request) const {
     const auto start = std::chrono::steady_clock::now();
     HttpReply reply;
     try {
-        reply = Reply(200, Dispatch(request));
+        reply = {200, Dispatch(request)};
     } catch (const ApiError& error) {
         reply = Reply(error.Status(), {{"error", error.what()}});
     } catch (const std::exception& error) {
@@ -116,7 +126,7 @@ HttpReply ApiServer::Serve(const HttpRequest& request) const {
     return reply;
 }
 
-json ApiServer::Dispatch(const HttpRequest& request) const {
+std::string ApiServer::Dispatch(const HttpRequest& request) const {
     RouteMatch match = router_.Match(request.method, request.target);
     switch (match.outcome) {
         case RouteOutcome::kNotFound:
@@ -138,8 +148,8 @@ json ApiServer::Dispatch(const HttpRequest& request) const {
                                match.params.Get("company"), now);
         context_.usage.Admit(*db, *account, now);
     }
-    return route.handler(
-        Call{context_, *db, match.params, body, account ? &*account : nullptr, now, request.peer});
+    return Run(route.handler, Call{context_, *db, match.params, body, account ? &*account : nullptr,
+                                   now, request.peer});
 }
 
 std::string ApiServer::Refuse(std::string_view method, std::string_view target, int status,

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "server/api/hashing_gate.hpp"
 #include "server/api/login_guard.hpp"
@@ -43,8 +45,11 @@ struct Call {
     const std::string& Text(const char* member) const;
 };
 
-// A handler gives the body of the 200 reply or throws ApiError.
-using Handler = nlohmann::json (*)(const Call&);
+// A handler gives the body of the 200 reply or throws ApiError: as a JSON value, or, for the
+// listings that grow with an account, as the JSON text itself, written row by row.
+using JsonHandler = nlohmann::json (*)(const Call&);
+using TextHandler = std::string (*)(const Call&);
+using Handler = std::variant<JsonHandler, TextHandler>;
 
 enum class Access {
     kAnonymous,

@@ -79,6 +79,10 @@ constexpr const char* kMigrations[] = {
     R"sql(
     ALTER TABLE companies ADD COLUMN password_generation INTEGER NOT NULL DEFAULT 0;
     )sql",
+    // Projects are listed oldest first: read in that order from an index, not sorted each time.
+    R"sql(
+    CREATE INDEX projects_by_company ON projects(company_id, created);
+    )sql",
 };
 
 constexpr int kCurrentVersion = static_cast<int>(std::size(kMigrations));

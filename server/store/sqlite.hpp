@@ -34,6 +34,8 @@ class Rows {
     bool Next();
     std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
     std::string Text(int column) const;
+    // The text in SQLite's own buffer, valid until the next step or the end of the query.
+    std::string_view View(int column) const;
     bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
   private:
