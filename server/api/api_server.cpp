@@ -9,6 +9,7 @@
 #include "server/api/auth.hpp"
 #include "server/store/api_error.hpp"
 #include "server/store/clock.hpp"
+#include "server/store/heap.hpp"
 #include "server/store/log.hpp"
 
 namespace tuvo::server {
@@ -17,6 +18,8 @@ namespace {
 
 using nlohmann::json;
 constexpr int kMaxJsonDepth = 32;
+// A reply this long (the largest accounts' listings) gives back the memory that making it took.
+constexpr std::size_t kLongReply = 64 * 1024;
 
 std::vector<RoutePattern> PatternsOf(std::span<const Route> routes) {
     std::vector<RoutePattern> patterns;
@@ -148,8 +151,15 @@ std::string ApiServer::Dispatch(const HttpRequest& request) const {
                                match.params.Get("company"), now);
         context_.usage.Admit(*db, *account, now);
     }
-    return Run(route.handler, Call{context_, *db, match.params, body, account ? &*account : nullptr,
-                                   now, request.peer});
+    std::string reply = Run(route.handler, Call{context_, *db, match.params, body,
+                                                account ? &*account : nullptr, now, request.peer});
+    // A long listing has filled the connection's page cache and the heaps with what it read: that
+    // goes back now, so a burst of them leaves the service as small as it was before.
+    if (reply.size() >= kLongReply) {
+        db->ReleaseCache();
+        ReturnFreeMemory();
+    }
+    return reply;
 }
 
 std::string ApiServer::Refuse(std::string_view method, std::string_view target, int status,

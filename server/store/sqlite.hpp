@@ -71,6 +71,8 @@ class DbSession {
     // Abandons the open transaction; used on the error path, so it never throws.
     void RollBack() noexcept;
     std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+    // Frees the pages this connection keeps cached from earlier reads.
+    void ReleaseCache() { sqlite3_db_release_memory(db_); }
     std::mutex& WriteLock() { return write_lock_; }
 
   private:
