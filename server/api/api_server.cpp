@@ -9,6 +9,7 @@
 #include "server/api/auth.hpp"
 #include "server/store/api_error.hpp"
 #include "server/store/clock.hpp"
+#include "server/store/heap.hpp"
 #include "server/store/log.hpp"
 
 namespace tuvo::server {
@@ -17,6 +18,8 @@ namespace {
 
 using nlohmann::json;
 constexpr int kMaxJsonDepth = 32;
+// A reply this long (the largest accounts' listings) gives back the memory that making it took.
+constexpr std::size_t kLongReply = 64 * 1024;
 
 std::vector<RoutePattern> PatternsOf(std::span<const Route> routes) {
     std::vector<RoutePattern> patterns;
@@ -24,8 +27,18 @@ std::vector<RoutePattern> PatternsOf(std::span<const Route> routes) {
     return patterns;
 }
 
+std::string Serialize(const json& body) {
+    return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 HttpReply Reply(int status, const json& body) {
-    return {status, body.dump(-1, ' ', false, json::error_handler_t::replace)};
+    return {status, Serialize(body)};
+}
+
+// The body of the 200 reply, whichever form the handler gives it in.
+std::string Run(const Handler& handler, const Call& call) {
+    if (const auto* text = std::get_if<TextHandler>(&handler)) return (*text)(call);
+    return Serialize(std::get<JsonHandler>(handler)(call));
 }
 
 // An empty body reads as {}. Nesting is capped so a hostile body cannot exhaust the stack.
@@ -116,7 +129,7 @@ HttpReply ApiServer::Serve(const HttpRequest& request) const {
     const auto start = std::chrono::steady_clock::now();
     HttpReply reply;
     try {
-        reply = Reply(200, Dispatch(request));
+        reply = {200, Dispatch(request)};
     } catch (const ApiError& error) {
         reply = Reply(error.Status(), {{"error", error.what()}});
     } catch (const std::exception& error) {
@@ -127,7 +140,7 @@ HttpReply ApiServer::Serve(const HttpRequest& request) const {
     return reply;
 }
 
-json ApiServer::Dispatch(const HttpRequest& request) const {
+std::string ApiServer::Dispatch(const HttpRequest& request) const {
     RouteMatch match = router_.Match(request.method, request.target);
     switch (match.outcome) {
         case RouteOutcome::kNotFound:
@@ -149,8 +162,15 @@ json ApiServer::Dispatch(const HttpRequest& request) const {
                                match.params.Get("company"), now);
         context_.usage.Admit(*db, *account, now);
     }
-    return route.handler(
-        Call{context_, *db, match.params, body, account ? &*account : nullptr, now, request.peer});
+    std::string reply = Run(route.handler, Call{context_, *db, match.params, body,
+                                                account ? &*account : nullptr, now, request.peer});
+    // A long listing has filled the connection's page cache and the heaps with what it read: that
+    // goes back now, so a burst of them leaves the service as small as it was before.
+    if (reply.size() >= kLongReply) {
+        db->ReleaseCache();
+        ReturnFreeMemory();
+    }
+    return reply;
 }
 
 std::string ApiServer::Refuse(std::string_view method, std::string_view target, int status,

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "server/api/hashing_gate.hpp"
 #include "server/api/login_guard.hpp"
@@ -48,8 +50,11 @@ struct Call {
 // A new password's stored hash, made in a slot of the hashing gate (503 when none is free).
 std::string HashThroughGate(const Call& call, std::string_view password);
 
-// A handler gives the body of the 200 reply or throws ApiError.
-using Handler = nlohmann::json (*)(const Call&);
+// A handler gives the body of the 200 reply or throws ApiError: as a JSON value, or, for the
+// listings that grow with an account, as the JSON text itself, written row by row.
+using JsonHandler = nlohmann::json (*)(const Call&);
+using TextHandler = std::string (*)(const Call&);
+using Handler = std::variant<JsonHandler, TextHandler>;
 
 enum class Access {
     kAnonymous,

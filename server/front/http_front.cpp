@@ -59,11 +59,12 @@ asio::ssl::context MakeTls(const std::string& cert, const std::string& key) {
     return tls;
 }
 
-http::response<http::string_body> JsonReply(const HttpReply& reply, bool close) {
+// Takes the body over: a long reply is held once, not copied.
+http::response<http::string_body> JsonReply(HttpReply reply, bool close) {
     http::response<http::string_body> message(static_cast<http::status>(reply.status), 11);
     message.set(http::field::content_type, "application/json");
     message.keep_alive(!close);
-    message.body() = reply.body;
+    message.body() = std::move(reply.body);
     message.prepare_payload();
     return message;
 }
@@ -138,7 +139,7 @@ class Session : public std::enable_shared_from_this<Session> {
     void Advance(RequestReader::Verdict verdict);
     void SendContinue();
     void HandOver();
-    void Answer(const HttpReply& reply, bool close);
+    void Answer(HttpReply reply, bool close);
     void Refuse(int status);
     void Sent(const error_code& error);
     void Linger();
@@ -243,16 +244,16 @@ void Session::HandOver() {
         } else {
             reply = front.handlers.serve(request);
         }
-        asio::post(front.io, [self = std::move(self), reply = std::move(reply), last] {
-            if (!self->closed_) self->Answer(reply, last || self->front_.stopping);
+        asio::post(front.io, [self = std::move(self), reply = std::move(reply), last]() mutable {
+            if (!self->closed_) self->Answer(std::move(reply), last || self->front_.stopping);
         });
     });
 }
 
-void Session::Answer(const HttpReply& reply, bool close) {
+void Session::Answer(HttpReply reply, bool close) {
     phase_ = Phase::kWriting;
     close_after_reply_ = close;
-    reply_ = JsonReply(reply, close);
+    reply_ = JsonReply(std::move(reply), close);
     SetDeadline(Clock::now() + front_.limits.write_deadline);
     http::async_write(
         stream_, reply_,
@@ -271,10 +272,10 @@ void Session::Refuse(int status) {
 
 void Session::Sent(const error_code& error) {
     if (closed_) return;
+    reply_ = {};  // out: a long reply is freed now, also when the connection lingers to close
     if (error) return Close();
     if (close_after_reply_) return Linger();
     phase_ = Phase::kReading;
-    reply_ = {};
     request_start_ = Clock::now();
     front_.Accept();  // waiting again, it can make room for a new connection
     // The next request may have come already.

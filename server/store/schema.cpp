@@ -83,6 +83,10 @@ constexpr const char* kMigrations[] = {
     R"sql(
     CREATE INDEX password_resets_by_company ON password_resets(company_id);
     )sql",
+    // Projects are listed oldest first: read in that order from an index, not sorted each time.
+    R"sql(
+    CREATE INDEX projects_by_company ON projects(company_id, created);
+    )sql",
 };
 
 constexpr int kCurrentVersion = static_cast<int>(std::size(kMigrations));

@@ -50,6 +50,26 @@ def test_key_pairs_are_created_listed_and_deleted(service):
         assert service.signed("POST", f"/{acme.company}/keys", acme, body) == (400, {"error": error})
 
 
+def test_keys_stop_at_the_plans_bound(service):
+    acme = service.new_account(plan="io.trial")
+    service.add_keys(acme, 48)  # with the first key, one short of the trial's 50
+
+    def call(method, path, body=None):  # more calls than the trial's 10 a second
+        return retry_when_rate_limited(lambda: service.signed(method, f"/{acme.company}{path}",
+                                                              acme, body))
+
+    status, last = call("POST", "/keys", {"description": "the 50th"})
+    assert status == 200
+    refused = (403, {"error": "Key limit reached: the io.trial plan allows 50 API keys; "
+                              "delete one to create another"})
+    assert call("POST", "/keys", {"description": "the 51st"}) == refused
+    keys = call("GET", "/keys")[1]["keys"]
+    assert len(keys) == 50 and keys[-1]["key"] == last["public_key"]
+    assert call("DELETE", f"/keys/{last['public_key']}") == (200, {})
+    assert call("POST", "/keys")[0] == 200
+    assert call("POST", "/keys") == refused
+
+
 def test_projects_follow_the_name_rules_and_the_plan(service):
     acme = service.new_account(plan="io.trial")
 
