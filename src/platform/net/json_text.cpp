@@ -14,13 +14,14 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The offset just past the string token that starts at `at`.
+// The offset just past the string token that starts at `at`: at the first quote after it that
+// follows an even number of backslashes.
 std::size_t StringEnd(std::string_view text, std::size_t at) {
-    std::size_t next = at + 1;
-    while (next < text.size()) {
-        const char c = text[next];
-        if (c == '"') return next + 1;
-        next += c == '\\' ? 2 : 1;
+    for (std::size_t quote = text.find('"', at + 1); quote != std::string_view::npos;
+         quote = text.find('"', quote + 1)) {
+        std::size_t backslashes = 0;
+        while (text[quote - 1 - backslashes] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) return quote + 1;
     }
     return text.size();
 }
