@@ -4,6 +4,7 @@ reply), a header line folded onto the next is read as one line, and dates far fr
 dates."""
 
 import json
+import time
 
 import pytest
 
@@ -67,3 +68,27 @@ def test_dates_before_1970_and_before_the_year_1000(tuvo, signed_in, answer):
     listing = key_table([(signed_in.key, "Eve", True, "1969-12-31"),
                          (other, "Medieval", False, "0997-02-25")])
     assert run_screen(tuvo, "keys", "list") == (listing, "", 0)
+
+
+def ok_reply(body):
+    return b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body)
+
+
+def test_a_long_list_shows_every_key(tuvo, signed_in, answer):
+    others = [(f"AK{i:018d}", f"Key {i} of the farm", 86400 * (i % 20000)) for i in range(20000)]
+    body = json.dumps({"keys": [
+        {"key": signed_in.key, "description": "Mine", "created": 0},
+        *({"key": key, "description": text, "created": created} for key, text, created in others),
+    ]}).encode()
+    answer(ok_reply(body))
+    listing = key_table(
+        [(signed_in.key, "Mine", True, "1970-01-01"),
+         *((key, text, False, time.strftime("%Y-%m-%d", time.gmtime(created)))
+           for key, text, created in others)],
+        description_width=len("Key 19999 of the farm"))
+    assert run_screen(tuvo, "keys", "list") == (listing, "", 0)
+
+
+def test_a_long_list_of_empty_records_is_a_bad_reply(tuvo, signed_in, answer):
+    answer(ok_reply(b'{"keys":[' + b"{}," * 999999 + b"{}]}"))
+    assert run_screen(tuvo, "keys", "list") == oops("Bad API response: missing keys[0].key")
