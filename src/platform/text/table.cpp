@@ -37,14 +37,26 @@ std::string ShownHeader(std::string_view header) {
     return ToUpper(TrimUnicodeWhiteSpace(shown));
 }
 
+// A cell's lines and the width of the widest.
+struct WrappedCell {
+    CellLines lines;
+    int width;
+};
+
 // The text on lines no wider than the limit, or than its longest word when that is wider.
-CellLines WrapCell(const std::string& text, int limit) {
-    if (DisplayWidth(text) <= limit) return {text};
+WrappedCell WrapCell(std::string text, int limit) {
+    const int width = DisplayWidth(text);
+    if (width <= limit) return {{std::move(text)}, width};
     const std::vector<std::string_view> words = SplitAtBlanks(text);
     std::vector<std::int64_t> widths;
     widths.reserve(words.size());
     for (std::string_view word : words) widths.push_back(DisplayWidth(word));
-    return JoinLines(words, MinimumRaggednessBreaks(widths, {limit, std::nullopt}));
+    WrappedCell wrapped{JoinLines(words, MinimumRaggednessBreaks(widths, {limit, std::nullopt})),
+                        0};
+    for (const std::string& line : wrapped.lines) {
+        wrapped.width = std::max(wrapped.width, DisplayWidth(line));
+    }
+    return wrapped;
 }
 
 // Empty, or hyphens, digits, at most one full stop and digits: "42", "-7", "3.5", "-".
@@ -79,11 +91,10 @@ class Layout {
         if (cells.size() > widths_.size()) widths_.resize(cells.size(), 0);
         std::vector<CellLines> row(widths_.size());
         for (std::size_t column = 0; column < widths_.size(); ++column) {
-            const std::string text = column < cells.size() ? prepare(cells[column]) : "";
-            row[column] = WrapCell(text, std::max(kCellLimit, widths_[column]));
-            for (const std::string& line : row[column]) {
-                widths_[column] = std::max(widths_[column], DisplayWidth(line));
-            }
+            WrappedCell cell = WrapCell(column < cells.size() ? prepare(cells[column]) : "",
+                                        std::max(kCellLimit, widths_[column]));
+            widths_[column] = std::max(widths_[column], cell.width);
+            row[column] = std::move(cell.lines);
         }
         return row;
     }
