@@ -72,20 +72,21 @@ json Materialized(std::string_view value) {
     return json::parse(value);
 }
 
-void SetMember(JsonTree& tree, std::string_view key, json member, std::string_view object) {
+// The object's text with one member set (invalid UTF-8 in it replaced: the text stays JSON).
+std::string WithMember(std::string_view object, std::string_view key, json member) {
     json updated = Materialized(object);
     updated[std::string(key)] = std::move(member);
-    tree = *JsonTree::Parse(updated.dump(-1, ' ', false, json::error_handler_t::replace));
+    return updated.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace
 
 void JsonTree::Set(std::string_view key, std::string_view value) {
-    if (kind() == Kind::Object) SetMember(*this, key, json(std::string(value)), Value());
+    if (kind() == Kind::Object) *this = Own(WithMember(Value(), key, json(std::string(value))));
 }
 
 void JsonTree::Set(std::string_view key, const std::map<std::string, std::string>& value) {
-    if (kind() == Kind::Object) SetMember(*this, key, json(value), Value());
+    if (kind() == Kind::Object) *this = Own(WithMember(Value(), key, json(value)));
 }
 
 std::string JsonTree::Serialize() const {
@@ -123,7 +124,7 @@ JsonTree JsonTree::Walk(const std::vector<std::string_view>& keys, std::size_t n
         if (found.HasValue()) gathered.append(gathered.empty() ? "[" : ",").append(found.Value());
     });
     if (gathered.empty()) return {};
-    return Own(gathered + "]");
+    return Own(std::move(gathered.append("]")));
 }
 
 JsonTree JsonTree::Lookup(const std::vector<std::string_view>& keys) const {
