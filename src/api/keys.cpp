@@ -33,13 +33,13 @@ KeyList Key_List() {
     if (!result.Success) ErrorDie(result.Message);
     return ConvertOrDie([&] {
         KeyList list;
-        for (const ReplyReader& element : ReplyReader(result.Data).Member("keys").Elements()) {
+        ReplyReader(result.Data).Member("keys").ForEachElement([&](const ReplyReader& element) {
             KeyStruct key;
             key.Key = element.Text("key");
             key.Description = element.Text("description");
             key.Created = element.Integer("created");
             list.push_back(std::move(key));
-        }
+        });
         return list;
     });
 }

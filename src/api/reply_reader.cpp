@@ -11,14 +11,11 @@ ReplyReader ReplyReader::Member(std::string_view name) const {
     return ReplyReader(MemberOf(name), PathOf(name));
 }
 
-std::vector<ReplyReader> ReplyReader::Elements() const {
-    std::vector<JsonTree> children = node_.Children();
-    std::vector<ReplyReader> elements;
-    elements.reserve(children.size());
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        elements.emplace_back(std::move(children[i]), where_ + "[" + std::to_string(i) + "]");
-    }
-    return elements;
+void ReplyReader::ForEachElement(const std::function<void(const ReplyReader&)>& visit) const {
+    std::size_t index = 0;
+    node_.ForEachChild([&](const JsonTree& child) {
+        visit(ReplyReader(child, where_ + "[" + std::to_string(index++) + "]"));
+    });
 }
 
 std::map<std::string, ReplyReader> ReplyReader::Members() const {

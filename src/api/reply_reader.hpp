@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/net/json_tree.hpp"
 #include "presentation/output.hpp"
@@ -27,9 +27,9 @@ class ReplyReader {
 
     // The reader of a member object; a missing object shows up as missing members when read.
     ReplyReader Member(std::string_view name) const;
-    // One reader per element of a list, named "keys[0]", "keys[1]", ...; anything but an array
-    // or an object gives none.
-    std::vector<ReplyReader> Elements() const;
+    // Calls `visit` with one reader per element of a list, named "keys[0]", "keys[1]", ..., in
+    // order, one at a time; anything but an array or an object gives none.
+    void ForEachElement(const std::function<void(const ReplyReader&)>& visit) const;
     // One reader per member of an object, by member name; anything but an object gives none.
     std::map<std::string, ReplyReader> Members() const;
 

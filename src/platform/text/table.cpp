@@ -37,14 +37,26 @@ std::string ShownHeader(std::string_view header) {
     return ToUpper(TrimUnicodeWhiteSpace(shown));
 }
 
+// A cell's lines and the width of the widest.
+struct WrappedCell {
+    CellLines lines;
+    int width;
+};
+
 // The text on lines no wider than the limit, or than its longest word when that is wider.
-CellLines WrapCell(const std::string& text, int limit) {
-    if (DisplayWidth(text) <= limit) return {text};
+WrappedCell WrapCell(std::string text, int limit) {
+    const int width = DisplayWidth(text);
+    if (width <= limit) return {{std::move(text)}, width};
     const std::vector<std::string_view> words = SplitAtBlanks(text);
     std::vector<std::int64_t> widths;
     widths.reserve(words.size());
     for (std::string_view word : words) widths.push_back(DisplayWidth(word));
-    return JoinLines(words, MinimumRaggednessBreaks(widths, {limit, std::nullopt}));
+    WrappedCell wrapped{JoinLines(words, MinimumRaggednessBreaks(widths, {limit, std::nullopt})),
+                        0};
+    for (const std::string& line : wrapped.lines) {
+        wrapped.width = std::max(wrapped.width, DisplayWidth(line));
+    }
+    return wrapped;
 }
 
 // Empty, or hyphens, digits, at most one full stop and digits: "42", "-7", "3.5", "-".
@@ -69,80 +81,120 @@ void AppendPadded(std::string& out, std::string_view text, int width, Align alig
     out.append(static_cast<std::size_t>(room - left), ' ');
 }
 
-// Cells laid out in lines; every column as wide as its widest line.
+// Every column as wide as its widest line. Cells are wrapped at the column's limit when they are
+// added: 30 columns, or what the column has already grown to. A row with more cells than any
+// before adds columns.
 class Layout {
   public:
-    explicit Layout(std::size_t columns) : widths_(columns, 0) {}
-
-    // Wraps each cell in turn at the column's limit: 30 columns, or what the column has already
-    // grown to. Missing cells are empty.
     std::vector<CellLines> AddRow(const std::vector<std::string>& cells,
                                   std::string (*prepare)(std::string_view)) {
+        if (cells.size() > widths_.size()) widths_.resize(cells.size(), 0);
         std::vector<CellLines> row(widths_.size());
         for (std::size_t column = 0; column < widths_.size(); ++column) {
-            const std::string text = column < cells.size() ? prepare(cells[column]) : "";
-            row[column] = WrapCell(text, std::max(kCellLimit, widths_[column]));
-            for (const std::string& line : row[column]) {
-                widths_[column] = std::max(widths_[column], DisplayWidth(line));
-            }
+            WrappedCell cell = WrapCell(column < cells.size() ? prepare(cells[column]) : "",
+                                        std::max(kCellLimit, widths_[column]));
+            widths_[column] = std::max(widths_[column], cell.width);
+            row[column] = std::move(cell.lines);
         }
         return row;
     }
 
-    std::string Border() const {
-        std::string border = "+";
-        for (int width : widths_) {
-            border.append(static_cast<std::size_t>(width) + 2, '-');
-            border += '+';
-        }
-        border += '\n';
-        return border;
-    }
-
-    // One text line per line of the tallest cell; shorter cells continue with blank lines.
-    void AppendRow(std::string& out, const std::vector<CellLines>& row, bool header) const {
-        std::size_t height = 0;
-        for (const CellLines& cell : row) height = std::max(height, cell.size());
-        for (std::size_t line = 0; line < height; ++line) {
-            out += '|';
-            for (std::size_t column = 0; column < widths_.size(); ++column) {
-                const std::string_view text =
-                    line < row[column].size() ? std::string_view(row[column][line]) : "";
-                const Align align = header               ? Align::Centre
-                                    : LooksNumeric(text) ? Align::Right
-                                                         : Align::Left;
-                out += ' ';
-                AppendPadded(out, text, widths_[column], align);
-                out += " |";
-            }
-            out += '\n';
-        }
-    }
+    const std::vector<int>& widths() const { return widths_; }
 
   private:
     std::vector<int> widths_;
 };
 
+std::string Border(const std::vector<int>& widths) {
+    std::string border = "+";
+    for (int width : widths) {
+        border.append(static_cast<std::size_t>(width) + 2, '-');
+        border += '+';
+    }
+    border += '\n';
+    return border;
+}
+
+std::size_t Height(const std::vector<CellLines>& row) {
+    std::size_t height = 0;
+    for (const CellLines& cell : row) height = std::max(height, cell.size());
+    return height;
+}
+
+// What the row's characters take beyond one byte per column: with it, the bytes of each of the
+// row's text lines are those of a border.
+std::int64_t ExtraBytes(const std::vector<CellLines>& row) {
+    std::int64_t bytes = 0;
+    for (const CellLines& cell : row) {
+        for (const std::string& line : cell) {
+            bytes += static_cast<std::int64_t>(line.size()) - DisplayWidth(line);
+        }
+    }
+    return bytes;
+}
+
+// One text line per line of the tallest cell; shorter cells, and the cells of columns that a
+// later row added, continue with blank lines.
+void AppendRow(std::string& out, const std::vector<CellLines>& row, const std::vector<int>& widths,
+               bool header) {
+    const std::size_t height = Height(row);
+    for (std::size_t line = 0; line < height; ++line) {
+        out += '|';
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            const bool filled = column < row.size() && line < row[column].size();
+            const std::string_view text = filled ? std::string_view(row[column][line]) : "";
+            const Align align = header               ? Align::Centre
+                                : LooksNumeric(text) ? Align::Right
+                                                     : Align::Left;
+            out += ' ';
+            AppendPadded(out, text, widths[column], align);
+            out += " |";
+        }
+        out += '\n';
+    }
+}
+
 }  // namespace
+
+// Two passes over the rows: the first finds the widths of the columns and the size of the table;
+// the second wraps each row again, exactly as the first did, and draws it. So only one row's lines
+// are held at a time, and the table is written into one allocation of its final size.
+std::string RenderTable(const std::vector<std::string>& header, std::size_t rowCount,
+                        const RowCells& cellsOf) {
+    Layout measured;
+    measured.AddRow(header, ShownHeader);
+    std::size_t lines = 0;
+    std::int64_t extraBytes = 0;
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        const std::vector<CellLines> cells = measured.AddRow(cellsOf(row), FlattenCell);
+        lines += Height(cells);
+        extraBytes += ExtraBytes(cells);
+    }
+    const std::vector<int>& widths = measured.widths();
+    const std::string border = Border(widths);
+
+    Layout drawn;
+    const std::vector<CellLines> headerRow = drawn.AddRow(header, ShownHeader);
+    std::string table;
+    const std::int64_t bytes =
+        static_cast<std::int64_t>((lines + Height(headerRow) + 3) * border.size()) + extraBytes +
+        ExtraBytes(headerRow);
+    // Two bytes more, so that a caller can set the table off with a line break before and after
+    // without a copy of it.
+    table.reserve(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0)) + 2);
+    table += border;
+    AppendRow(table, headerRow, widths, true);
+    table += border;
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        AppendRow(table, drawn.AddRow(cellsOf(row), FlattenCell), widths, false);
+    }
+    table += border;
+    return table;
+}
 
 std::string RenderTable(const std::vector<std::string>& header,
                         const std::vector<std::vector<std::string>>& rows) {
-    std::size_t columns = header.size();
-    for (const auto& cells : rows) columns = std::max(columns, cells.size());
-
-    Layout layout(columns);
-    const std::vector<CellLines> headerRow = layout.AddRow(header, ShownHeader);
-    std::vector<std::vector<CellLines>> dataRows;
-    dataRows.reserve(rows.size());
-    for (const auto& cells : rows) dataRows.push_back(layout.AddRow(cells, FlattenCell));
-
-    const std::string border = layout.Border();
-    std::string table = border;
-    layout.AppendRow(table, headerRow, true);
-    table += border;
-    for (const auto& row : dataRows) layout.AppendRow(table, row, false);
-    table += border;
-    return table;
+    return RenderTable(header, rows.size(), [&](std::size_t row) { return rows[row]; });
 }
 
 }  // namespace tuvo
