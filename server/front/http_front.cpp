@@ -36,9 +36,9 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 // How long a closing connection's further input is read and dropped, so that the client gets
 // the reply before the connection closes (closing on unread input would reset it instead).
 constexpr auto kLinger = std::chrono::seconds(1);
-// Before accepting again when the process ran out of descriptors or memory with no connection
-// to wait for.
-constexpr auto kAcceptRetry = std::chrono::milliseconds(250);
+// Before accepting again when the process or the system ran out of descriptors or memory: the
+// connection stays queued, and accepting again at once would fail again as fast as the loop turns.
+constexpr auto kAcceptPause = std::chrono::milliseconds(10);
 // Connections taken from the listen queue in one turn of the loop: a burst of clients is not
 // admitted one per turn behind every busy connection, and a flood cannot hold the loop.
 constexpr int kAcceptBurst = 64;
@@ -57,6 +57,13 @@ asio::ssl::context MakeTls(const std::string& cert, const std::string& key) {
         throw std::runtime_error("cannot use the certificate " + cert + " with the key " + key);
     }
     return tls;
+}
+
+// Accepting failed for want of descriptors or memory, not for the connection's own sake.
+bool OutOfResources(const error_code& error) {
+    return error == asio::error::no_descriptors ||
+           error == boost::system::errc::too_many_files_open_in_system ||
+           error == asio::error::no_buffer_space || error == asio::error::no_memory;
 }
 
 http::response<http::string_body> JsonReply(const HttpReply& reply, bool close) {
@@ -80,10 +87,12 @@ struct FrontState {
 
     void Accept();
     void AcceptQueued();
+    void PauseAccepting();
     bool HasRoom() const;
     void Admit(tcp::socket socket);
     Session* OldestWaiting(const std::string* peer) const;
     void Enter(Session& session);
+    void LeaveShare(const Session& session);
     void Forget(Session& session);
     void Stop(int signal);
 
@@ -91,13 +100,16 @@ struct FrontState {
     const FrontHandlers handlers;
     asio::ssl::context tls;
     std::list<Session*> sessions;  // oldest first
+    // Of the sessions, those that hold a share of their peer's: all but the lingering ones, which
+    // have sent their last reply and only wait for the client to close.
     std::unordered_map<std::string, std::size_t> sessions_per_peer;
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
     asio::signal_set signals{io, SIGINT, SIGTERM};
     asio::steady_timer drain{io};
-    asio::steady_timer accept_retry{io};
+    asio::steady_timer accept_pause{io};
     bool accepting = false;  // an accept is under way
+    bool accept_paused = false;
     std::atomic<bool> stopping = false;
     std::array<char, kReadChunk> dropped{};  // where a closing connection's input goes
     asio::thread_pool workers;               // joined before the rest goes
@@ -124,8 +136,11 @@ class Session : public std::enable_shared_from_this<Session> {
     void Start();
     // Holds no request that is being served or answered, so it can go to make room.
     bool Waiting() const { return phase_ != Phase::kServing && phase_ != Phase::kWriting; }
-    // As the front stops: a connection waiting for a request closes, one being served closes
-    // after its reply.
+    // Has sent its last reply and waits only for the client to close.
+    bool Lingering() const { return phase_ == Phase::kClosing; }
+    // As the front stops: a connection goes on only with what has already arrived of its next
+    // request (answered, or refused 503 when not whole); one being served closes after its reply
+    // unless its next request has arrived too.
     void Stop();
     void Close();
 
@@ -134,6 +149,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
   private:
     void Read();
+    void ReadOn();
+    bool InputWaiting();
+    bool NextRequestArrived() { return !reader_.Empty() || InputWaiting(); }
+    void EndStopped();
     void Received(const error_code& error, std::size_t size);
     void Advance(RequestReader::Verdict verdict);
     void SendContinue();
@@ -173,7 +192,7 @@ void Session::Start() {
                                 if (self->closed_) return;
                                 if (error) return self->Close();
                                 self->phase_ = Phase::kReading;
-                                self->Read();
+                                self->ReadOn();
                             });
 }
 
@@ -183,6 +202,28 @@ void Session::Read() {
                             [self = shared_from_this()](const error_code& error, std::size_t size) {
                                 self->Received(error, size);
                             });
+}
+
+// Reads more of the request, or the next one. Once the front stops, only what has already
+// arrived is read: then a connection with nothing of a request closes, and one with part of a
+// request is told the service is unavailable.
+void Session::ReadOn() {
+    if (!front_.stopping || InputWaiting()) return Read();
+    EndStopped();
+}
+
+// Bytes from the client not yet read: in the socket, or inside the TLS session (records taken
+// off the socket and not yet decrypted, or decrypted and not yet read).
+bool Session::InputWaiting() {
+    error_code error;
+    if (stream_.next_layer().available(error) > 0) return true;
+    SSL* tls = stream_.native_handle();
+    return SSL_pending(tls) > 0 || BIO_ctrl_pending(SSL_get_rbio(tls)) > 0;
+}
+
+void Session::EndStopped() {
+    if (reader_.Empty()) return Close();
+    Refuse(503);
 }
 
 void Session::Received(const error_code& error, std::size_t size) {
@@ -205,11 +246,13 @@ void Session::Advance(RequestReader::Verdict verdict) {
         case RequestReader::Verdict::kIncomplete:
             break;
     }
-    // A client that asked to be told it may send the body is told once, when the head is in.
-    if (reader_.HeadComplete() && reader_.ExpectsContinue() && !continue_sent_) {
+    // A client that asked to be told it may send the body is told once, when the head is in;
+    // not once the front stops, as the body would not be served.
+    if (reader_.HeadComplete() && reader_.ExpectsContinue() && !continue_sent_ &&
+        !front_.stopping) {
         return SendContinue();
     }
-    Read();
+    ReadOn();
 }
 
 void Session::SendContinue() {
@@ -220,7 +263,7 @@ void Session::SendContinue() {
                           if (self->closed_) return;
                           if (error) return self->Close();
                           self->phase_ = Phase::kReading;
-                          self->Read();
+                          self->ReadOn();
                       });
 }
 
@@ -244,7 +287,9 @@ void Session::HandOver() {
             reply = front.handlers.serve(request);
         }
         asio::post(front.io, [self = std::move(self), reply = std::move(reply), last] {
-            if (!self->closed_) self->Answer(reply, last || self->front_.stopping);
+            if (self->closed_) return;
+            const bool stopping = self->front_.stopping;
+            self->Answer(reply, last || (stopping && !self->NextRequestArrived()));
         });
     });
 }
@@ -283,13 +328,14 @@ void Session::Sent(const error_code& error) {
         return Advance(reader_.Commit(0));
     }
     SetDeadline(request_start_ + front_.limits.keep_alive_idle);
-    Read();
+    ReadOn();
 }
 
 // After the last reply: tell the client the session ends, then drop what it still sends until
 // it closes too, for a while.
 void Session::Linger() {
     phase_ = Phase::kClosing;
+    front_.LeaveShare(*this);
     SetDeadline(Clock::now() + kLinger);
     // Only this side's close_notify goes out: the shutdown would otherwise wait for the client's
     // own, and a client that reads to the end of the connection (as one that asked to close may)
@@ -329,12 +375,15 @@ void Session::DeadlinePassed() {
     if (phase_ != Phase::kServing) Close();
 }
 
+// A session being served, answered or told to go on decides when it next reads (ReadOn). One
+// that waits for input has a read under way whose completion may already be queued: the check
+// goes behind it.
 void Session::Stop() {
-    if (phase_ == Phase::kServing || phase_ == Phase::kWriting) {
-        close_after_reply_ = true;
-    } else if (phase_ != Phase::kClosing) {
-        Close();
-    }
+    if (phase_ != Phase::kHandshake && phase_ != Phase::kReading) return;
+    asio::post(front_.io, [self = shared_from_this()] {
+        const bool waiting = self->phase_ == Phase::kHandshake || self->phase_ == Phase::kReading;
+        if (waiting && !self->closed_ && !self->InputWaiting()) self->EndStopped();
+    });
 }
 
 void Session::Close() {
@@ -351,18 +400,25 @@ void FrontState::Enter(Session& session) {
     ++sessions_per_peer[session.peer];
 }
 
-void FrontState::Forget(Session& session) {
-    sessions.erase(session.place);
+void FrontState::LeaveShare(const Session& session) {
     if (const auto found = sessions_per_peer.find(session.peer); --found->second == 0) {
         sessions_per_peer.erase(found);
     }
+}
+
+void FrontState::Forget(Session& session) {
+    sessions.erase(session.place);
+    if (!session.Lingering()) LeaveShare(session);
     if (!stopping) return Accept();
     if (sessions.empty()) drain.cancel();
 }
 
+// With a peer, one that holds a share of the peer's.
 Session* FrontState::OldestWaiting(const std::string* peer) const {
     for (Session* session : sessions) {
-        if (session->Waiting() && (peer == nullptr || session->peer == *peer)) return session;
+        if (!session->Waiting()) continue;
+        if (peer == nullptr) return session;
+        if (session->peer == *peer && !session->Lingering()) return session;
     }
     return nullptr;
 }
@@ -375,22 +431,30 @@ bool FrontState::HasRoom() const {
 // takes the others already queued; without room the next one waits in the listen queue until a
 // connection closes.
 void FrontState::Accept() {
-    if (accepting || stopping || !acceptor.is_open() || !HasRoom()) return;
+    if (accepting || accept_paused || stopping || !acceptor.is_open() || !HasRoom()) return;
     accepting = true;
     acceptor.async_accept([this](const error_code& error, tcp::socket socket) {
         accepting = false;
         if (stopping) return;
+        if (OutOfResources(error)) return PauseAccepting();
         if (!error) {
             Admit(std::move(socket));
             AcceptQueued();
-        } else if (error != asio::error::connection_aborted && sessions.empty()) {
-            // Out of descriptors or memory with no connection whose end would free some.
-            accept_retry.expires_after(kAcceptRetry);
-            accept_retry.async_wait([this](const error_code& cancelled) {
-                if (!cancelled) Accept();
-            });
-            return;
         }
+        Accept();
+    });
+}
+
+// Out of descriptors or memory: the oldest connection that holds no request makes room for the
+// one queued, which is accepted after a pause. Without such a connection the pause lets those
+// being served end.
+void FrontState::PauseAccepting() {
+    accept_paused = true;
+    if (Session* oldest = OldestWaiting(nullptr)) oldest->Close();
+    accept_pause.expires_after(kAcceptPause);
+    accept_pause.async_wait([this](const error_code& cancelled) {
+        if (cancelled) return;
+        accept_paused = false;
         Accept();
     });
 }
@@ -432,7 +496,7 @@ void FrontState::Stop(int signal) {
     if (handlers.stopping) handlers.stopping(signal);
     error_code ignored;
     acceptor.close(ignored);  // new clients are refused at once instead of waiting unserved
-    accept_retry.cancel();
+    accept_pause.cancel();
     const std::vector<Session*> open(sessions.begin(), sessions.end());
     for (Session* session : open) session->Stop();
     if (sessions.empty()) return;
