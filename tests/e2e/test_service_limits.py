@@ -460,29 +460,21 @@ def test_at_the_descriptor_limit_the_service_idles_and_makes_room(service):
 def test_closing_connections_leave_an_address_its_whole_share(service):
     """440 connections of one address stay open while others of it close around them."""
     context = ssl.create_default_context(cafile=service.ca_file)
-    held, closing = [], []
+    # Connections yet to begin their handshake, quick to open: the service keeps them for 10 s.
+    held = [socket.create_connection(("127.0.0.1", service.port)) for _ in range(440)]
+    closing = []
     try:
-        held = [open_tls(service, context) for _ in range(440)]
         for _ in range(40):  # each answered, then held open: the service lingers on it
             tls = open_tls(service, context)
             tls.sendall(head("GET", "/settings_describe", "Connection: close"))
             assert read_reply(tls)[0] == 200
             closing.append(tls)
-        statuses = []
-        for tls in held:
-            try:
-                tls.sendall(head("GET", "/settings_describe", "Connection: close"))
-            except OSError:
-                pass  # closed by the service: no reply to read below
-        for tls in held:
-            try:
-                statuses.append(read_reply(tls)[0])
-            except (OSError, IndexError):
-                statuses.append(None)  # closed unanswered
+        # The service has sent nothing on a connection it keeps; one it closed reads its end.
+        closed = select.select(held, [], [], 0)[0]
     finally:
-        for tls in held + closing:
-            tls.close()
-    assert statuses.count(200) == len(held), f"{statuses.count(None)} connections were closed"
+        for connection in held + closing:
+            connection.close()
+    assert not closed, f"{len(closed)} of {len(held)} connections were closed"
 
 
 def read_replies(tls):
