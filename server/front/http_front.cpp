@@ -2,8 +2,10 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -16,7 +18,9 @@
 #include <boost/beast/http/write.hpp>
 #include <csignal>
 #include <list>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -77,55 +81,79 @@ http::response<http::string_body> JsonReply(const HttpReply& reply, bool close) 
 
 class Session;
 
+// One thread's share of the connections: their handshakes, reads and writes run on it alone.
+struct Lane {
+    asio::io_context io{1};
+    std::array<char, kReadChunk> dropped{};  // where a closing connection's input goes
+};
+
+std::vector<std::unique_ptr<Lane>> MakeLanes() {
+    std::vector<std::unique_ptr<Lane>> lanes(std::max(1U, std::thread::hardware_concurrency()));
+    for (auto& lane : lanes) lane = std::make_unique<Lane>();
+    return lanes;
+}
+
+// The acceptor, the signals and the drain run on the first lane's thread; the open sessions are
+// shared by every lane's thread, under `registry`.
 struct FrontState {
     FrontState(const std::string& cert, const std::string& key, FrontLimits front_limits,
                FrontHandlers front_handlers, std::size_t worker_count)
         : limits(front_limits),
           handlers(std::move(front_handlers)),
           tls(MakeTls(cert, key)),
+          lanes(MakeLanes()),
+          io(lanes.front()->io),
           workers(worker_count) {}
 
     void Accept();
     void AcceptQueued();
     void PauseAccepting();
-    bool HasRoom() const;
-    void Admit(tcp::socket socket);
+    bool HasRoom();
+    Lane& NextLane();
+    void Admit(tcp::socket socket, Lane& lane);
     Session* OldestWaiting(const std::string* peer) const;
+    void Shed(Session& session);
     void Enter(Session& session);
-    void LeaveShare(const Session& session);
+    void LeaveShare(Session& session);
     void Forget(Session& session);
     void Stop(int signal);
+    void Drained();
 
     const FrontLimits limits;
     const FrontHandlers handlers;
     asio::ssl::context tls;
+    std::mutex registry;
     std::list<Session*> sessions;  // oldest first
     // Of the sessions, those that hold a share of their peer's: all but the lingering ones, which
     // have sent their last reply and only wait for the client to close.
     std::unordered_map<std::string, std::size_t> sessions_per_peer;
-    asio::io_context io{1};
+    std::vector<std::unique_ptr<Lane>> lanes;
+    asio::io_context& io;  // the first lane's
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> lanes_kept;
     tcp::acceptor acceptor{io};
     asio::signal_set signals{io, SIGINT, SIGTERM};
     asio::steady_timer drain{io};
     asio::steady_timer accept_pause{io};
+    std::size_t next_lane = 0;
     bool accepting = false;  // an accept is under way
     bool accept_paused = false;
     std::atomic<bool> stopping = false;
-    std::array<char, kReadChunk> dropped{};  // where a closing connection's input goes
-    asio::thread_pool workers;               // joined before the rest goes
+    std::atomic<bool> finished = false;  // every lane has returned
+    asio::thread_pool workers;           // joined before the rest goes
 };
 
-// One connection, driven by the front's thread alone. A worker gets a copy of the request, and
-// its reply comes back through the front's thread.
+// One connection, driven by its lane's thread alone. A worker gets a copy of the request, and
+// its reply comes back through that thread; other threads only read its phase.
 class Session : public std::enable_shared_from_this<Session> {
   public:
     enum class Phase { kHandshake, kReading, kContinuing, kServing, kWriting, kClosing };
 
-    Session(FrontState& front, tcp::socket socket, std::string peer_address)
+    Session(FrontState& front, Lane& session_lane, tcp::socket socket, std::string peer_address)
         : peer(std::move(peer_address)),
+          lane(session_lane),
           front_(front),
           stream_(std::move(socket), front.tls),
-          timer_(front.io),
+          timer_(session_lane.io),
           request_start_(Clock::now()) {
         front_.Enter(*this);
     }
@@ -136,8 +164,6 @@ class Session : public std::enable_shared_from_this<Session> {
     void Start();
     // Holds no request that is being served or answered, so it can go to make room.
     bool Waiting() const { return phase_ != Phase::kServing && phase_ != Phase::kWriting; }
-    // Has sent its last reply and waits only for the client to close.
-    bool Lingering() const { return phase_ == Phase::kClosing; }
     // As the front stops: a connection goes on only with what has already arrived of its next
     // request (answered, or refused 503 when not whole); one being served closes after its reply
     // unless its next request has arrived too.
@@ -145,7 +171,11 @@ class Session : public std::enable_shared_from_this<Session> {
     void Close();
 
     const std::string peer;
+    Lane& lane;
+    // Under the front's registry lock.
     std::list<Session*>::iterator place;  // in the front's list
+    bool listed = true;                   // until closed, or chosen to make room
+    bool holds_share = true;              // of the peer's, until it lingers
 
   private:
     void Read();
@@ -168,7 +198,7 @@ class Session : public std::enable_shared_from_this<Session> {
     FrontState& front_;
     asio::ssl::stream<tcp::socket> stream_;
     asio::steady_timer timer_;
-    Phase phase_ = Phase::kHandshake;
+    std::atomic<Phase> phase_ = Phase::kHandshake;
     RequestReader reader_;
     Clock::time_point request_start_;
     bool continue_sent_ = false;
@@ -286,7 +316,8 @@ void Session::HandOver() {
         } else {
             reply = front.handlers.serve(request);
         }
-        asio::post(front.io, [self = std::move(self), reply = std::move(reply), last] {
+        Lane& lane = self->lane;
+        asio::post(lane.io, [self = std::move(self), reply = std::move(reply), last] {
             if (self->closed_) return;
             const bool stopping = self->front_.stopping;
             self->Answer(reply, last || (stopping && !self->NextRequestArrived()));
@@ -321,7 +352,8 @@ void Session::Sent(const error_code& error) {
     phase_ = Phase::kReading;
     reply_ = {};
     request_start_ = Clock::now();
-    front_.Accept();  // waiting again, it can make room for a new connection
+    // Waiting again, it can make room for a new connection.
+    asio::post(front_.io, [&front = front_] { front.Accept(); });
     // The next request may have come already.
     if (!reader_.Empty()) {
         SetDeadline(request_start_ + front_.limits.request_deadline);
@@ -351,7 +383,7 @@ void Session::Linger() {
 
 void Session::DropInput() {
     stream_.next_layer().async_read_some(
-        asio::buffer(front_.dropped),
+        asio::buffer(lane.dropped),
         [self = shared_from_this()](const error_code& error, std::size_t) {
             if (self->closed_) return;
             if (error) return self->Close();
@@ -375,15 +407,11 @@ void Session::DeadlinePassed() {
     if (phase_ != Phase::kServing) Close();
 }
 
-// A session being served, answered or told to go on decides when it next reads (ReadOn). One
-// that waits for input has a read under way whose completion may already be queued: the check
-// goes behind it.
+// On the session's thread, behind the completions already queued there (a read may have come).
+// A session being served, answered or told to go on decides when it next reads (ReadOn).
 void Session::Stop() {
-    if (phase_ != Phase::kHandshake && phase_ != Phase::kReading) return;
-    asio::post(front_.io, [self = shared_from_this()] {
-        const bool waiting = self->phase_ == Phase::kHandshake || self->phase_ == Phase::kReading;
-        if (waiting && !self->closed_ && !self->InputWaiting()) self->EndStopped();
-    });
+    const bool waiting = phase_ == Phase::kHandshake || phase_ == Phase::kReading;
+    if (waiting && !closed_ && !InputWaiting()) EndStopped();
 }
 
 void Session::Close() {
@@ -396,35 +424,74 @@ void Session::Close() {
 }
 
 void FrontState::Enter(Session& session) {
+    const std::lock_guard lock(registry);
     session.place = sessions.insert(sessions.end(), &session);
     ++sessions_per_peer[session.peer];
 }
 
-void FrontState::LeaveShare(const Session& session) {
-    if (const auto found = sessions_per_peer.find(session.peer); --found->second == 0) {
-        sessions_per_peer.erase(found);
+namespace {
+
+// Under the registry lock.
+void LeaveShareLocked(std::unordered_map<std::string, std::size_t>& shares, Session& session) {
+    if (!session.listed || !session.holds_share) return;
+    session.holds_share = false;
+    if (const auto found = shares.find(session.peer); --found->second == 0) shares.erase(found);
+}
+
+}  // namespace
+
+void FrontState::LeaveShare(Session& session) {
+    const std::lock_guard lock(registry);
+    LeaveShareLocked(sessions_per_peer, session);
+}
+
+// Takes a session out of the registry (under its lock) and closes it on its own thread.
+void FrontState::Shed(Session& session) {
+    LeaveShareLocked(sessions_per_peer, session);
+    sessions.erase(session.place);
+    session.listed = false;
+    // Null when the session is ending on its thread already.
+    if (auto shed = session.weak_from_this().lock()) {
+        asio::post(session.lane.io, [shed = std::move(shed)] { shed->Close(); });
     }
 }
 
 void FrontState::Forget(Session& session) {
-    sessions.erase(session.place);
-    if (!session.Lingering()) LeaveShare(session);
-    if (!stopping) return Accept();
-    if (sessions.empty()) drain.cancel();
+    bool none_left = false;
+    {
+        const std::lock_guard lock(registry);
+        if (session.listed) {
+            LeaveShareLocked(sessions_per_peer, session);
+            sessions.erase(session.place);
+            session.listed = false;
+        }
+        none_left = sessions.empty();
+    }
+    if (finished) return;
+    if (!stopping) return asio::post(io, [this] { Accept(); });
+    if (none_left) asio::post(io, [this] { drain.cancel(); });
 }
 
-// With a peer, one that holds a share of the peer's.
+// Under the registry lock. With a peer, one that holds a share of the peer's.
 Session* FrontState::OldestWaiting(const std::string* peer) const {
     for (Session* session : sessions) {
         if (!session->Waiting()) continue;
         if (peer == nullptr) return session;
-        if (session->peer == *peer && !session->Lingering()) return session;
+        if (session->peer == *peer && session->holds_share) return session;
     }
     return nullptr;
 }
 
-bool FrontState::HasRoom() const {
+bool FrontState::HasRoom() {
+    const std::lock_guard lock(registry);
     return sessions.size() < limits.max_connections || OldestWaiting(nullptr) != nullptr;
+}
+
+// Connections go to the lanes in turn.
+Lane& FrontState::NextLane() {
+    Lane& lane = *lanes[next_lane];
+    next_lane = (next_lane + 1) % lanes.size();
+    return lane;
 }
 
 // Waits for a connection while there is a slot or a connection that can make room for it, then
@@ -433,12 +500,13 @@ bool FrontState::HasRoom() const {
 void FrontState::Accept() {
     if (accepting || accept_paused || stopping || !acceptor.is_open() || !HasRoom()) return;
     accepting = true;
-    acceptor.async_accept([this](const error_code& error, tcp::socket socket) {
+    Lane& lane = NextLane();
+    acceptor.async_accept(lane.io, [this, &lane](const error_code& error, tcp::socket socket) {
         accepting = false;
         if (stopping) return;
         if (OutOfResources(error)) return PauseAccepting();
         if (!error) {
-            Admit(std::move(socket));
+            Admit(std::move(socket), lane);
             AcceptQueued();
         }
         Accept();
@@ -450,7 +518,10 @@ void FrontState::Accept() {
 // being served end.
 void FrontState::PauseAccepting() {
     accept_paused = true;
-    if (Session* oldest = OldestWaiting(nullptr)) oldest->Close();
+    {
+        const std::lock_guard lock(registry);
+        if (Session* oldest = OldestWaiting(nullptr)) Shed(*oldest);
+    }
     accept_pause.expires_after(kAcceptPause);
     accept_pause.async_wait([this](const error_code& cancelled) {
         if (cancelled) return;
@@ -462,31 +533,36 @@ void FrontState::PauseAccepting() {
 void FrontState::AcceptQueued() {
     for (int taken = 0; taken < kAcceptBurst && HasRoom(); ++taken) {
         error_code error;
-        tcp::socket socket = acceptor.accept(error);  // the acceptor does not block
+        Lane& lane = NextLane();
+        tcp::socket socket = acceptor.accept(lane.io, error);  // the acceptor does not block
         if (error) return;
-        Admit(std::move(socket));
+        Admit(std::move(socket), lane);
     }
 }
 
-void FrontState::Admit(tcp::socket socket) {
+void FrontState::Admit(tcp::socket socket, Lane& lane) {
     error_code error;
     const tcp::endpoint remote = socket.remote_endpoint(error);
     if (error) return;
     std::string peer = remote.address().to_string();
-    Session* room = nullptr;
-    if (const auto found = sessions_per_peer.find(peer);
-        found != sessions_per_peer.end() && found->second >= limits.max_connections_per_peer) {
-        room = OldestWaiting(&peer);
-        if (room == nullptr) return;  // every connection of the peer is being served
-    } else if (sessions.size() >= limits.max_connections) {
-        room = OldestWaiting(nullptr);
-        if (room == nullptr) return;
+    {
+        const std::lock_guard lock(registry);
+        Session* room = nullptr;
+        if (const auto found = sessions_per_peer.find(peer);
+            found != sessions_per_peer.end() && found->second >= limits.max_connections_per_peer) {
+            room = OldestWaiting(&peer);
+            if (room == nullptr) return;  // every connection of the peer is being served
+        } else if (sessions.size() >= limits.max_connections) {
+            room = OldestWaiting(nullptr);
+            if (room == nullptr) return;
+        }
+        if (room != nullptr) Shed(*room);
     }
-    if (room != nullptr) room->Close();
     // A reply may leave in more than one write; with Nagle's algorithm the last one would wait
     // for the client's delayed acknowledgement, some 40 ms.
     socket.set_option(tcp::no_delay(true), error);
-    std::make_shared<Session>(*this, std::move(socket), std::move(peer))->Start();
+    auto session = std::make_shared<Session>(*this, lane, std::move(socket), std::move(peer));
+    asio::post(lane.io, [session = std::move(session)] { session->Start(); });
 }
 
 // No more connections; those waiting for a request close now, the requests under way are
@@ -497,15 +573,28 @@ void FrontState::Stop(int signal) {
     error_code ignored;
     acceptor.close(ignored);  // new clients are refused at once instead of waiting unserved
     accept_pause.cancel();
-    const std::vector<Session*> open(sessions.begin(), sessions.end());
-    for (Session* session : open) session->Stop();
-    if (sessions.empty()) return;
+    {
+        const std::lock_guard lock(registry);
+        for (Session* session : sessions) {
+            if (auto open = session->weak_from_this().lock()) {
+                asio::post(session->lane.io, [open = std::move(open)] { open->Stop(); });
+            }
+        }
+        if (sessions.empty()) return Drained();
+    }
     drain.expires_after(limits.drain);
     drain.async_wait([this](const error_code& cancelled) {
-        if (cancelled) return;
-        const std::vector<Session*> late(sessions.begin(), sessions.end());
-        for (Session* session : late) session->Close();
+        if (!cancelled) {
+            const std::lock_guard lock(registry);
+            while (!sessions.empty()) Shed(*sessions.front());
+        }
+        Drained();
     });
+}
+
+// The lanes return once the work they hold is done.
+void FrontState::Drained() {
+    for (auto& kept : lanes_kept) kept.reset();
 }
 
 HttpFront::HttpFront(const std::string& cert, const std::string& key, FrontLimits limits,
@@ -543,8 +632,16 @@ void HttpFront::Run() {
         if (!error) state.Stop(signal);
     });
     state.Accept();
+    std::vector<std::thread> threads;
+    for (std::size_t index = 1; index < state.lanes.size(); ++index) {
+        asio::io_context& lane = state.lanes[index]->io;
+        state.lanes_kept.push_back(asio::make_work_guard(lane));
+        threads.emplace_back([&lane] { lane.run(); });
+    }
     state.io.run();
+    for (std::thread& thread : threads) thread.join();
     state.workers.join();
+    state.finished = true;
 }
 
 }  // namespace tuvo::server

@@ -41,11 +41,13 @@ struct FrontHandlers {
     std::function<void(int signal)> stopping;
 };
 
-// The HTTPS side of the service. One thread takes every connection through its TLS handshake and
-// reads each request whole (RequestReader, the deadlines above) with reads that hold no thread
-// while they wait; a pool of worker threads serves whole requests in the order they became whole,
-// and each reply goes back to the connection's thread to be sent. So slow, idle or silent clients
-// hold a connection slot and a little memory, never a worker, and no worker touches a connection.
+// The HTTPS side of the service. One thread per core (a lane) takes its share of the connections,
+// given out in turn, through their TLS handshakes and reads each request whole (RequestReader,
+// the deadlines above) with reads that hold no thread while they wait; a connection stays on its
+// lane's thread alone. A pool of worker threads serves whole requests in the order they became
+// whole, and each reply goes back to the connection's thread to be sent. So slow, idle or silent
+// clients hold a connection slot and a little memory, never a worker, and no worker touches a
+// connection.
 //
 // When every slot (or the peer's share of them) is taken, a new connection takes the slot of the
 // oldest connection that holds no request being served: a handshake or a request not yet whole,
