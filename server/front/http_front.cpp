@@ -137,6 +137,8 @@ struct FrontState {
     std::size_t next_lane = 0;
     bool accepting = false;  // an accept is under way
     bool accept_paused = false;
+    // Accepting waits for a session to end or to become idle (read on any thread).
+    std::atomic<bool> full = false;
     std::atomic<bool> stopping = false;
     std::atomic<bool> finished = false;  // every lane has returned
     asio::thread_pool workers;           // joined before the rest goes
@@ -353,7 +355,7 @@ void Session::Sent(const error_code& error) {
     reply_ = {};
     request_start_ = Clock::now();
     // Waiting again, it can make room for a new connection.
-    asio::post(front_.io, [&front = front_] { front.Accept(); });
+    if (front_.full) asio::post(front_.io, [&front = front_] { front.Accept(); });
     // The next request may have come already.
     if (!reader_.Empty()) {
         SetDeadline(request_start_ + front_.limits.request_deadline);
@@ -468,8 +470,11 @@ void FrontState::Forget(Session& session) {
         none_left = sessions.empty();
     }
     if (finished) return;
-    if (!stopping) return asio::post(io, [this] { Accept(); });
-    if (none_left) asio::post(io, [this] { drain.cancel(); });
+    if (!stopping) {
+        if (full) asio::post(io, [this] { Accept(); });
+    } else if (none_left) {
+        asio::post(io, [this] { drain.cancel(); });
+    }
 }
 
 // Under the registry lock. With a peer, one that holds a share of the peer's.
@@ -498,7 +503,11 @@ Lane& FrontState::NextLane() {
 // takes the others already queued; without room the next one waits in the listen queue until a
 // connection closes.
 void FrontState::Accept() {
-    if (accepting || accept_paused || stopping || !acceptor.is_open() || !HasRoom()) return;
+    if (accepting || accept_paused || stopping || !acceptor.is_open()) return;
+    // Marked full before the look, so that a session that makes room meanwhile sees the mark.
+    full = true;
+    if (!HasRoom()) return;
+    full = false;
     accepting = true;
     Lane& lane = NextLane();
     acceptor.async_accept(lane.io, [this, &lane](const error_code& error, tcp::socket socket) {
