@@ -8,6 +8,7 @@ import http.client
 import json
 import os
 import re
+import resource
 import select
 import selectors
 import socket
@@ -25,10 +26,10 @@ RESET_MAILS_PER_ACCOUNT = 3  # an hour
 RESET_REQUESTS_PER_ADDRESS = 20  # an hour
 
 
-def open_tls(service):
+def open_tls(service, context=None):
     raw = socket.create_connection(("127.0.0.1", service.port), timeout=10)
-    return ssl.create_default_context(cafile=service.ca_file).wrap_socket(
-        raw, server_hostname="localhost")
+    context = context or ssl.create_default_context(cafile=service.ca_file)
+    return context.wrap_socket(raw, server_hostname="localhost")
 
 
 def read_reply(tls, reply=b""):
@@ -620,3 +621,105 @@ def test_one_empty_line_before_a_request_line_is_ignored(service):
     tls = open_tls(service)
     tls.sendall(b"\r\n" + head("GET", "/settings_describe", "Connection: close"))
     assert read_reply(tls)[0] == 200
+
+
+def cpu_seconds(pid):
+    """The user and system time the process has used so far."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rpartition(")")[2].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def descriptors(pid):
+    return len(os.listdir(f"/proc/{pid}/fd"))
+
+
+def test_at_the_descriptor_limit_the_service_idles_and_makes_room(service):
+    acme = service.new_account()
+    assert timed_ping(service, acme)[0] == 200  # leaves a database connection for later ones
+    pid = service.pid
+    limit = descriptors(pid) + 100
+    soft, hard = resource.prlimit(pid, resource.RLIMIT_NOFILE)
+    resource.prlimit(pid, resource.RLIMIT_NOFILE, (limit, hard))
+    silent = []
+    try:
+        # 50 more than the service can take: they wait in the listen queue.
+        silent = [socket.create_connection(("127.0.0.1", service.port)) for _ in range(150)]
+        deadline = time.monotonic() + 10
+        while descriptors(pid) < limit - 1 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        assert descriptors(pid) >= limit - 1, "the service never reached its descriptor limit"
+        started, used = time.monotonic(), cpu_seconds(pid)
+        time.sleep(1)
+        busy = (cpu_seconds(pid) - used) / (time.monotonic() - started)
+        status, seconds = timed_ping(service, acme)
+    finally:
+        resource.prlimit(pid, resource.RLIMIT_NOFILE, (soft, hard))
+        for connection in silent:
+            connection.close()
+    assert busy < 0.1, f"{busy:.0%} of a core with nothing to do"
+    assert status == 200
+    assert seconds < ANSWER_WITHIN
+    assert timed_ping(service, acme)[0] == 200
+
+
+def test_closing_connections_leave_an_address_its_whole_share(service):
+    """440 connections of one address stay open while others of it close around them."""
+    context = ssl.create_default_context(cafile=service.ca_file)
+    # Connections yet to begin their handshake, quick to open: the service keeps them for 10 s.
+    held = [socket.create_connection(("127.0.0.1", service.port)) for _ in range(440)]
+    closing = []
+    try:
+        for _ in range(40):  # each answered, then held open: the service lingers on it
+            tls = open_tls(service, context)
+            tls.sendall(head("GET", "/settings_describe", "Connection: close"))
+            assert read_reply(tls)[0] == 200
+            closing.append(tls)
+        # The service has sent nothing on a connection it keeps; one it closed reads its end.
+        closed = select.select(held, [], [], 0)[0]
+    finally:
+        for connection in held + closing:
+            connection.close()
+    assert not closed, f"{len(closed)} of {len(held)} connections were closed"
+
+
+def read_replies(tls):
+    """The statuses of every reply on the connection until the service closes it."""
+    received = b""
+    try:
+        while chunk := tls.recv(65536):
+            received += chunk
+    except OSError:
+        pass  # reset: what came before still counts
+    statuses = []
+    while received:
+        head_bytes, _, rest = received.partition(b"\r\n\r\n")
+        lines = head_bytes.split(b"\r\n")
+        length = next(int(line.split(b":")[1]) for line in lines
+                      if line.lower().startswith(b"content-length:"))
+        statuses.append(int(lines[0].split()[1]))
+        received = rest[length:]
+    return statuses
+
+
+@pytest.mark.parametrize("together", [True, False],
+                         ids=["sent with the first", "sent while the first is served"])
+def test_a_stop_answers_a_request_that_has_already_arrived(service, together):
+    restart_with_slow_logins(service, 2)
+    login = json.dumps({"login": "nobody@example.test", "password": "not-the-password"}).encode()
+    first = head("POST", "/account/login", "Content-Type: application/json",
+                 f"Content-Length: {len(login)}") + login
+    second = head("GET", "/settings_describe")
+    tls = open_tls(service)
+    try:
+        tls.sendall(first + second if together else first)
+        time.sleep(0.5)  # the login is being served
+        if not together:
+            tls.sendall(second)
+        service.stop()
+        statuses = read_replies(tls)
+    finally:
+        tls.close()
+        service.stop()
+        service.start()
+    assert statuses in ([401, 503], [401, 200]), statuses
