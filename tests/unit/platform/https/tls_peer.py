@@ -40,8 +40,6 @@ from pathlib import Path
 REPLY = b"pong " + (string.ascii_lowercase.encode() * 1540)[:40000]
 CUT_FIRST = b"first record"
 PAUSE = 0.05
-
-
 MAKE_CERTS = Path(__file__).resolve().parents[4] / "scripts" / "make-certs.sh"
 
 
