@@ -634,6 +634,18 @@ def descriptors(pid):
     return len(os.listdir(f"/proc/{pid}/fd"))
 
 
+def waiting_to_be_accepted(port):
+    """The connections in the listen queue of the port: the kernel shows their number as the
+    listening socket's receive queue."""
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as sockets:
+            for line in list(sockets)[1:]:
+                local, _, state, queues = line.split()[1:5]
+                if state == "0A" and int(local.rpartition(":")[2], 16) == port:
+                    return int(queues.partition(":")[2], 16)
+    return 0
+
+
 def test_at_the_descriptor_limit_the_service_idles_and_makes_room(service):
     acme = service.new_account()
     assert timed_ping(service, acme)[0] == 200  # leaves a database connection for later ones
@@ -645,10 +657,14 @@ def test_at_the_descriptor_limit_the_service_idles_and_makes_room(service):
     try:
         # 50 more than the service can take: they wait in the listen queue.
         silent = [socket.create_connection(("127.0.0.1", service.port)) for _ in range(150)]
+        # The service makes room for the waiting ones by closing the oldest silent ones; once
+        # none waits, there is nothing left to do.
         deadline = time.monotonic() + 10
-        while descriptors(pid) < limit - 1 and time.monotonic() < deadline:
+        while ((descriptors(pid) < limit - 1 or waiting_to_be_accepted(service.port))
+               and time.monotonic() < deadline):
             time.sleep(0.01)
         assert descriptors(pid) >= limit - 1, "the service never reached its descriptor limit"
+        assert not waiting_to_be_accepted(service.port), "the service never made room"
         started, used = time.monotonic(), cpu_seconds(pid)
         time.sleep(1)
         busy = (cpu_seconds(pid) - used) / (time.monotonic() - started)
