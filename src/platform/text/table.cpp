@@ -19,6 +19,7 @@ using CellLines = std::vector<std::string>;
 // (LF, CR LF or CR) turned into blanks.
 std::string FlattenCell(std::string_view cell) {
     const std::string_view trimmed = TrimUnicodeWhiteSpace(cell);
+    if (trimmed.find_first_of("\r\n") == std::string_view::npos) return std::string(trimmed);
     std::string flat;
     flat.reserve(trimmed.size());
     for (std::size_t at = 0; at < trimmed.size(); ++at) {
