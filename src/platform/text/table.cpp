@@ -19,13 +19,14 @@ using CellLines = std::vector<std::string>;
 // (LF, CR LF or CR) turned into blanks.
 std::string FlattenCell(std::string_view cell) {
     const std::string_view trimmed = TrimUnicodeWhiteSpace(cell);
-    if (trimmed.find_first_of("\r\n") == std::string_view::npos) return std::string(trimmed);
+    const auto isLineBreak = [](char c) { return c == '\n' || c == '\r'; };
+    if (std::none_of(trimmed.begin(), trimmed.end(), isLineBreak)) return std::string(trimmed);
     std::string flat;
     flat.reserve(trimmed.size());
     for (std::size_t at = 0; at < trimmed.size(); ++at) {
         const char c = trimmed[at];
         if (c == '\r' && at + 1 < trimmed.size() && trimmed[at + 1] == '\n') continue;
-        flat += (c == '\n' || c == '\r') ? ' ' : c;
+        flat += isLineBreak(c) ? ' ' : c;
     }
     return flat;
 }
