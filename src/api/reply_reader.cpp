@@ -50,9 +50,7 @@ bool ReplyReader::OptionalBoolean(std::string_view name, bool fallback) const {
 }
 
 JsonTree ReplyReader::MemberOf(std::string_view name) const {
-    // Only an object has members: a look-up on an array would gather from its elements.
-    if (node_.kind() != JsonTree::Kind::Object) return JsonTree();
-    return node_.Lookup({name});
+    return node_.Member(name);  // only an object has members
 }
 
 JsonTree ReplyReader::Present(std::string_view name) const {

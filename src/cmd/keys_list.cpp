@@ -59,9 +59,9 @@ std::string KeyListTable(const KeyList& keys, const std::string& currentKey, int
     const std::size_t size = UnbreakableBytes(consoleWidth);
     const auto cellsOf = [&](std::size_t row) -> std::vector<std::string> {
         const KeyStruct& key = keys[row];
-        return {KeyCell(key, currentKey),
-                Unbreaking(Printable(key.Description, LineFeeds::Keep), size),
-                LocalDate(key.Created)};
+        return RowOf(KeyCell(key, currentKey),
+                     Unbreaking(Printable(key.Description, LineFeeds::Keep), size),
+                     LocalDate(key.Created));
     };
     return "\n" + RenderTable({"Access Key", "Description", "Created"}, keys.size(), cellsOf);
 }

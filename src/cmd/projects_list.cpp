@@ -19,7 +19,7 @@ const cli::CommandRecord projectsListCmd{"list", "Lists all available projects",
 
 std::string ProjectListTable(const ProjectList& projects) {
     const auto cellsOf = [&](std::size_t row) -> std::vector<std::string> {
-        return {Printable(projects[row].Name), LocalDate(projects[row].Created)};
+        return RowOf(Printable(projects[row].Name), LocalDate(projects[row].Created));
     };
     return "\n" + RenderTable({"Name", "Created"}, projects.size(), cellsOf) + "\n";
 }

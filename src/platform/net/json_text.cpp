@@ -135,10 +135,12 @@ std::string DecodeString(std::string_view token) {
 }
 
 bool StringEquals(std::string_view token, std::string_view name) {
-    if (token.find('\\') == std::string_view::npos) {
-        return token.substr(1, token.size() - 2) == name;
-    }
-    return DecodeString(token) == name;
+    // An escape reads as fewer bytes than it takes, so a text no longer than the name equals it
+    // only byte for byte, and a longer one only through its escapes.
+    const std::string_view content = token.substr(1, token.size() - 2);
+    const auto escaped = [&] { return content.find('\\') != std::string_view::npos; };
+    if (content.size() <= name.size()) return content == name && !escaped();
+    return escaped() && DecodeString(token) == name;
 }
 
 double NumberAt(std::string_view text, std::size_t at) {

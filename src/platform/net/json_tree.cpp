@@ -59,10 +59,12 @@ JsonTree JsonTree::NewObject() {
 std::optional<JsonTree> JsonTree::Parse(std::string text) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark)) return std::nullopt;  // not white space
+    if (IsOneJsonValue(text, kMaxDepth)) return Own(std::move(text));
     // A reply with a bad byte or a lone surrogate in a text still reads, with U+FFFD in its place.
-    if (std::optional<std::string> repaired = RepairJsonStrings(text)) text = std::move(*repaired);
-    if (!IsOneJsonValue(text, kMaxDepth)) return std::nullopt;
-    return Own(std::move(text));
+    // The check refuses both, so only a refused text can need the repair.
+    std::optional<std::string> repaired = RepairJsonStrings(text);
+    if (!repaired || !IsOneJsonValue(*repaired, kMaxDepth)) return std::nullopt;
+    return Own(std::move(*repaired));
 }
 
 namespace {

@@ -44,6 +44,8 @@ class JsonTree {
     JsonTree Lookup(const std::vector<std::string_view>& keys) const;
     JsonTree Path(std::string_view dotted) const;  // "user.email"
     bool Exists(const std::vector<std::string_view>& keys) const;
+    // One member of an object: Lookup({name}) without its list. No value unless this is an object.
+    JsonTree Member(std::string_view name) const;
 
     bool HasValue() const;  // false for no value and for null
     Kind kind() const;
@@ -64,9 +66,8 @@ class JsonTree {
     static JsonTree Own(std::string text);  // text that is known to be one JSON value
     JsonTree At(std::size_t at) const { return JsonTree(text_, at); }
     JsonTree Walk(const std::vector<std::string_view>& keys, std::size_t next) const;
-    JsonTree Member(std::string_view name) const;  // no value unless this is an object
-    std::string_view Value() const;                // this node's text
-    char Lead() const;                             // its first byte; 0 for no value
+    std::string_view Value() const;  // this node's text
+    char Lead() const;               // its first byte; 0 for no value
 
     std::shared_ptr<const std::string> text_;  // the whole tree; null for no value
     std::size_t at_ = 0;                       // where this node's value starts in it

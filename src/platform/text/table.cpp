@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/text/case.hpp"
 #include "platform/text/display_width.hpp"
@@ -16,22 +17,26 @@ constexpr int kCellLimit = 30;
 using CellLines = std::vector<std::string>;
 
 // Cell text trimmed of Unicode white space (a leading no-break space too), with its line breaks
-// (LF, CR LF or CR) turned into blanks.
-std::string FlattenCell(std::string_view cell) {
+// (LF, CR LF or CR) turned into blanks. A cell that needs neither is taken as it is.
+std::string FlattenCell(std::string cell) {
     const std::string_view trimmed = TrimUnicodeWhiteSpace(cell);
+    const auto isLineBreak = [](char c) { return c == '\n' || c == '\r'; };
+    if (std::none_of(trimmed.begin(), trimmed.end(), isLineBreak)) {
+        return trimmed.size() == cell.size() ? std::move(cell) : std::string(trimmed);
+    }
     std::string flat;
     flat.reserve(trimmed.size());
     for (std::size_t at = 0; at < trimmed.size(); ++at) {
         const char c = trimmed[at];
         if (c == '\r' && at + 1 < trimmed.size() && trimmed[at + 1] == '\n') continue;
-        flat += (c == '\n' || c == '\r') ? ' ' : c;
+        flat += isLineBreak(c) ? ' ' : c;
     }
     return flat;
 }
 
 // "access_key" and "access.key" both show as "ACCESS KEY"; line breaks become blanks as in cells.
-std::string ShownHeader(std::string_view header) {
-    std::string shown = FlattenCell(header);
+std::string ShownHeader(std::string header) {
+    std::string shown = FlattenCell(std::move(header));
     std::replace_if(
         shown.begin(), shown.end(), [](char c) { return c == '_' || c == '.'; }, ' ');
     return ToUpper(TrimUnicodeWhiteSpace(shown));
@@ -86,13 +91,14 @@ void AppendPadded(std::string& out, std::string_view text, int width, Align alig
 // before adds columns.
 class Layout {
   public:
-    std::vector<CellLines> AddRow(const std::vector<std::string>& cells,
-                                  std::string (*prepare)(std::string_view)) {
+    std::vector<CellLines> AddRow(std::vector<std::string> cells,
+                                  std::string (*prepare)(std::string)) {
         if (cells.size() > widths_.size()) widths_.resize(cells.size(), 0);
         std::vector<CellLines> row(widths_.size());
         for (std::size_t column = 0; column < widths_.size(); ++column) {
-            WrappedCell cell = WrapCell(column < cells.size() ? prepare(cells[column]) : "",
-                                        std::max(kCellLimit, widths_[column]));
+            WrappedCell cell =
+                WrapCell(column < cells.size() ? prepare(std::move(cells[column])) : "",
+                         std::max(kCellLimit, widths_[column]));
             widths_[column] = std::max(widths_[column], cell.width);
             row[column] = std::move(cell.lines);
         }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tuvo {
@@ -14,6 +15,15 @@ std::string RenderTable(const std::vector<std::string>& header,
 
 // The cells of one row of a table, by its index.
 using RowCells = std::function<std::vector<std::string>(std::size_t row)>;
+
+// A row's cells taken as they are (a braced list would copy each of them).
+template <class... Cells>
+std::vector<std::string> RowOf(Cells&&... cells) {
+    std::vector<std::string> row;
+    row.reserve(sizeof...(cells));
+    (row.emplace_back(std::forward<Cells>(cells)), ...);
+    return row;
+}
 
 // The same table with rows made on demand, each twice: a long table's cells are never all held
 // at once.
