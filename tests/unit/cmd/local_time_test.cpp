@@ -74,7 +74,7 @@ TEST(LocalTimeTest, TheLocalOffsetAppliesAcrossTheCalendar) {
 
 // A reader reused over many moments gives each the date of a lone conversion: walking forward and
 // back through the change to and from daylight saving time (moments a few minutes apart, so that
-// stretches form and run into the change), and jumping far across the calendar.
+// stretches form and run into the change), and jumping across the year and the calendar.
 TEST(LocalTimeTest, AReaderShowsEachDateAsALoneConversionDoes) {
     ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
     constexpr std::int64_t march11 = 1520740800;    // 2018-03-11 04:00 UTC, clocks go forward
@@ -88,6 +88,8 @@ TEST(LocalTimeTest, AReaderShowsEachDateAsALoneConversionDoes) {
             moments.push_back(at);
         }
     }
+    // Two winter moments a year apart do not vouch for the summer between them.
+    moments.insert(moments.end(), {1516017600, 1543665600, 1530419400});  // Jan 15, Dec 1, Jul 1
     for (const std::int64_t far : {std::int64_t{-30700000000}, std::int64_t{253402300799},
                                    std::numeric_limits<std::int64_t>::max(), std::int64_t{0}}) {
         moments.push_back(far);
