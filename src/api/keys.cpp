@@ -34,10 +34,11 @@ KeyList Key_List() {
     return ConvertOrDie([&] {
         KeyList list;
         ReplyReader(result.Data).Member("keys").ForEachElement([&](const ReplyReader& element) {
+            const ReplyReader record = element.Reading({"key", "description", "created"});
             KeyStruct key;
-            key.Key = element.Text("key");
-            key.Description = element.Text("description");
-            key.Created = element.Integer("created");
+            key.Key = record.Text("key");
+            key.Description = record.Text("description");
+            key.Created = record.Integer("created");
             list.push_back(std::move(key));
         });
         return list;

@@ -27,9 +27,10 @@ ProjectList Project_List() {
     return ConvertOrDie([&] {
         ProjectList list;
         ReplyReader(result.Data).Member("projects").ForEachElement([&](const ReplyReader& element) {
+            const ReplyReader record = element.Reading({"name", "created"});
             ProjectStruct project;
-            project.Name = element.Text("name");
-            project.Created = element.Integer("created");
+            project.Name = record.Text("name");
+            project.Created = record.Integer("created");
             list.push_back(std::move(project));
         });
         return list;

@@ -26,6 +26,13 @@ std::map<std::string, ReplyReader> ReplyReader::Members() const {
     return members;
 }
 
+ReplyReader ReplyReader::Reading(std::vector<std::string_view> names) const {
+    ReplyReader reader(node_, where_);
+    reader.found_ = node_.Members(names);
+    reader.foundNames_ = std::move(names);
+    return reader;
+}
+
 std::string ReplyReader::Text(std::string_view name) const {
     if (auto text = Present(name).Text()) return *text;
     WrongKind(name, "a text");
@@ -50,6 +57,9 @@ bool ReplyReader::OptionalBoolean(std::string_view name, bool fallback) const {
 }
 
 JsonTree ReplyReader::MemberOf(std::string_view name) const {
+    for (std::size_t i = 0; i < foundNames_.size(); ++i) {
+        if (foundNames_[i] == name) return found_[i];
+    }
     return node_.Member(name);  // only an object has members
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/net/json_tree.hpp"
 #include "presentation/output.hpp"
@@ -32,6 +33,10 @@ class ReplyReader {
     void ForEachElement(const std::function<void(const ReplyReader&)>& visit) const;
     // One reader per member of an object, by member name; anything but an object gives none.
     std::map<std::string, ReplyReader> Members() const;
+    // The same reader with the named members found in one pass over the object, for a record that
+    // reads several of them (each read would otherwise search the object anew). The names must
+    // outlive the reader, as literals do.
+    ReplyReader Reading(std::vector<std::string_view> names) const;
 
     // Required members: throw BadReply when missing, null or of another JSON kind.
     std::string Text(std::string_view name) const;
@@ -50,6 +55,8 @@ class ReplyReader {
 
     JsonTree node_;
     std::string where_;
+    std::vector<std::string_view> foundNames_;  // members already looked up, and their values
+    std::vector<JsonTree> found_;
 };
 
 // Runs a reply conversion; a BadReply ends the process through ErrorDie with its message.

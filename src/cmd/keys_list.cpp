@@ -57,11 +57,12 @@ const cli::CommandRecord listCmd{"list", "List all available API keys",
 
 std::string KeyListTable(const KeyList& keys, const std::string& currentKey, int consoleWidth) {
     const std::size_t size = UnbreakableBytes(consoleWidth);
+    LocalCalendarReader zone;
     const auto cellsOf = [&](std::size_t row) -> std::vector<std::string> {
         const KeyStruct& key = keys[row];
         return RowOf(KeyCell(key, currentKey),
                      Unbreaking(Printable(key.Description, LineFeeds::Keep), size),
-                     LocalDate(key.Created));
+                     LocalDate(key.Created, zone));
     };
     return "\n" + RenderTable({"Access Key", "Description", "Created"}, keys.size(), cellsOf);
 }

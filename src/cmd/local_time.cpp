@@ -27,10 +27,7 @@ void AppendPadded(std::string& out, std::int64_t number, std::size_t width, char
     out.append(digits, length);
 }
 
-}  // namespace
-
-std::string LocalDate(std::int64_t epochSeconds) {
-    const auto local = LocalCalendar(epochSeconds);
+std::string DateOf(std::int64_t epochSeconds, const std::optional<LocalTime>& local) {
     if (!local) return std::to_string(epochSeconds);
     const CalendarTime& date = local->calendar;
     std::string shown;
@@ -40,6 +37,16 @@ std::string LocalDate(std::int64_t epochSeconds) {
     shown += '-';
     AppendPadded(shown, date.day, 2);
     return shown;
+}
+
+}  // namespace
+
+std::string LocalDate(std::int64_t epochSeconds) {
+    return DateOf(epochSeconds, LocalCalendar(epochSeconds));
+}
+
+std::string LocalDate(std::int64_t epochSeconds, LocalCalendarReader& zone) {
+    return DateOf(epochSeconds, zone.At(epochSeconds));
 }
 
 std::string LocalDateTime(std::int64_t epochSeconds) {

@@ -18,8 +18,9 @@ const cli::CommandRecord projectsListCmd{"list", "Lists all available projects",
                                          "Lists all available projects", ListHandler};
 
 std::string ProjectListTable(const ProjectList& projects) {
+    LocalCalendarReader zone;
     const auto cellsOf = [&](std::size_t row) -> std::vector<std::string> {
-        return RowOf(Printable(projects[row].Name), LocalDate(projects[row].Created));
+        return RowOf(Printable(projects[row].Name), LocalDate(projects[row].Created, zone));
     };
     return "\n" + RenderTable({"Name", "Created"}, projects.size(), cellsOf) + "\n";
 }

@@ -115,6 +115,17 @@ JsonTree JsonTree::Member(std::string_view name) const {
     return found;
 }
 
+std::vector<JsonTree> JsonTree::Members(const std::vector<std::string_view>& names) const {
+    std::vector<JsonTree> found(names.size());
+    if (Lead() != '{') return found;
+    json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (json_text::StringEquals(token, names[i])) found[i] = At(valueAt);
+        }
+    });
+    return found;
+}
+
 JsonTree JsonTree::Walk(const std::vector<std::string_view>& keys, std::size_t next) const {
     if (!text_) return {};
     if (next == keys.size()) return *this;

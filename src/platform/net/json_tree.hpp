@@ -46,6 +46,9 @@ class JsonTree {
     bool Exists(const std::vector<std::string_view>& keys) const;
     // One member of an object: Lookup({name}) without its list. No value unless this is an object.
     JsonTree Member(std::string_view name) const;
+    // Several members in one pass over the object: one handle per name, in the order of `names`,
+    // each as Member would give it.
+    std::vector<JsonTree> Members(const std::vector<std::string_view>& names) const;
 
     bool HasValue() const;  // false for no value and for null
     Kind kind() const;

@@ -42,24 +42,30 @@ std::string ShownHeader(std::string header) {
     return ToUpper(TrimUnicodeWhiteSpace(shown));
 }
 
-// A cell's lines and the width of the widest.
+// A cell's lines, the width of the widest, and what its characters take beyond one byte per
+// column.
 struct WrappedCell {
     CellLines lines;
-    int width;
+    int width = 0;
+    std::int64_t extraBytes = 0;
 };
 
 // The text on lines no wider than the limit, or than its longest word when that is wider.
 WrappedCell WrapCell(std::string text, int limit) {
     const int width = DisplayWidth(text);
-    if (width <= limit) return {{std::move(text)}, width};
+    if (width <= limit) {
+        const auto extraBytes = static_cast<std::int64_t>(text.size()) - width;
+        return {{std::move(text)}, width, extraBytes};
+    }
     const std::vector<std::string_view> words = SplitAtBlanks(text);
     std::vector<std::int64_t> widths;
     widths.reserve(words.size());
     for (std::string_view word : words) widths.push_back(DisplayWidth(word));
-    WrappedCell wrapped{JoinLines(words, MinimumRaggednessBreaks(widths, {limit, std::nullopt})),
-                        0};
+    WrappedCell wrapped{JoinLines(words, MinimumRaggednessBreaks(widths, {limit, std::nullopt}))};
     for (const std::string& line : wrapped.lines) {
-        wrapped.width = std::max(wrapped.width, DisplayWidth(line));
+        const int lineWidth = DisplayWidth(line);
+        wrapped.width = std::max(wrapped.width, lineWidth);
+        wrapped.extraBytes += static_cast<std::int64_t>(line.size()) - lineWidth;
     }
     return wrapped;
 }
@@ -100,15 +106,20 @@ class Layout {
                 WrapCell(column < cells.size() ? prepare(std::move(cells[column])) : "",
                          std::max(kCellLimit, widths_[column]));
             widths_[column] = std::max(widths_[column], cell.width);
+            extraBytes_ += cell.extraBytes;
             row[column] = std::move(cell.lines);
         }
         return row;
     }
 
     const std::vector<int>& widths() const { return widths_; }
+    // What the characters of all rows added take beyond one byte per column: with it, the bytes
+    // of each text line of the rows are those of a border.
+    std::int64_t extraBytes() const { return extraBytes_; }
 
   private:
     std::vector<int> widths_;
+    std::int64_t extraBytes_ = 0;
 };
 
 std::string Border(const std::vector<int>& widths) {
@@ -125,18 +136,6 @@ std::size_t Height(const std::vector<CellLines>& row) {
     std::size_t height = 0;
     for (const CellLines& cell : row) height = std::max(height, cell.size());
     return height;
-}
-
-// What the row's characters take beyond one byte per column: with it, the bytes of each of the
-// row's text lines are those of a border.
-std::int64_t ExtraBytes(const std::vector<CellLines>& row) {
-    std::int64_t bytes = 0;
-    for (const CellLines& cell : row) {
-        for (const std::string& line : cell) {
-            bytes += static_cast<std::int64_t>(line.size()) - DisplayWidth(line);
-        }
-    }
-    return bytes;
 }
 
 // One text line per line of the tallest cell; shorter cells, and the cells of columns that a
@@ -170,11 +169,8 @@ std::string RenderTable(const std::vector<std::string>& header, std::size_t rowC
     Layout measured;
     measured.AddRow(header, ShownHeader);
     std::size_t lines = 0;
-    std::int64_t extraBytes = 0;
     for (std::size_t row = 0; row < rowCount; ++row) {
-        const std::vector<CellLines> cells = measured.AddRow(cellsOf(row), FlattenCell);
-        lines += Height(cells);
-        extraBytes += ExtraBytes(cells);
+        lines += Height(measured.AddRow(cellsOf(row), FlattenCell));
     }
     const std::vector<int>& widths = measured.widths();
     const std::string border = Border(widths);
@@ -183,8 +179,8 @@ std::string RenderTable(const std::vector<std::string>& header, std::size_t rowC
     const std::vector<CellLines> headerRow = drawn.AddRow(header, ShownHeader);
     std::string table;
     const std::int64_t bytes =
-        static_cast<std::int64_t>((lines + Height(headerRow) + 3) * border.size()) + extraBytes +
-        ExtraBytes(headerRow);
+        static_cast<std::int64_t>((lines + Height(headerRow) + 3) * border.size()) +
+        measured.extraBytes();
     // Two bytes more, so that a caller can set the table off with a line break before and after
     // without a copy of it.
     table.reserve(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0)) + 2);

@@ -161,6 +161,14 @@ TEST(JsonTreeLookup, TheLaterOfTwoMembersWithOneNameCounts) {
     EXPECT_EQ(5.0, members.at("a").Number());
     EXPECT_EQ(4.0, members.at(std::string("b\0", 2)).Number());
     EXPECT_EQ(3u, document.Children().size());
+    // Looked up together in one pass, members read as they do one by one.
+    const std::vector<JsonTree> found = document.Members({"a", "missing", "b", "a"});
+    ASSERT_EQ(4u, found.size());
+    EXPECT_EQ(5.0, found[0].Number());
+    EXPECT_FALSE(found[1].HasValue());
+    EXPECT_EQ(2.0, found[2].Lookup({"c"}).Number());
+    EXPECT_EQ(5.0, found[3].Number());
+    EXPECT_TRUE(ParseOrFail("[1]").Members({"a"}).front().kind() == JsonTree::Kind::None);
 }
 
 TEST(JsonTreeSerialize, CompactWithMembersInByteOrder) {
