@@ -45,7 +45,7 @@ int DisplayWidth(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         // A run of printable ASCII, most text, takes a column a byte.
         const std::size_t runStart = at;
-        while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7f) ++at;
+        at = PrintableAsciiEnd(text, at);
         width += static_cast<long long>(at - runStart);
         if (at == text.size()) break;
         if (text[at] == kEscape) {

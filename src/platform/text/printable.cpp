@@ -15,19 +15,13 @@ char Caret(std::int32_t control) {
     return static_cast<char>((control & 0x7f) ^ 0x40);
 }
 
-// The end of the run of printable ASCII characters at `at`, which show as they are.
-std::size_t PlainAsciiEnd(std::string_view text, std::size_t at) {
-    while (at < text.size() && text[at] >= 0x20 && text[at] < kDelete) ++at;
-    return at;
-}
-
 }  // namespace
 
 std::string Printable(std::string_view text, LineFeeds lineFeeds) {
     std::string printable;
     printable.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t plain = PlainAsciiEnd(text, at);
+        const std::size_t plain = PrintableAsciiEnd(text, at);
         if (plain > at) {
             printable.append(text.substr(at, plain - at));
             at = plain;

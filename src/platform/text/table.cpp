@@ -14,14 +14,16 @@ namespace {
 
 constexpr int kCellLimit = 30;
 
-using CellLines = std::vector<std::string>;
+struct CellLine;
+using CellLines = std::vector<CellLine>;
 
 // Cell text trimmed of Unicode white space (a leading no-break space too), with its line breaks
 // (LF, CR LF or CR) turned into blanks. A cell that needs neither is taken as it is.
 std::string FlattenCell(std::string cell) {
     const std::string_view trimmed = TrimUnicodeWhiteSpace(cell);
     const auto isLineBreak = [](char c) { return c == '\n' || c == '\r'; };
-    if (std::none_of(trimmed.begin(), trimmed.end(), isLineBreak)) {
+    if (trimmed.find('\n') == std::string_view::npos &&
+        trimmed.find('\r') == std::string_view::npos) {
         return trimmed.size() == cell.size() ? std::move(cell) : std::string(trimmed);
     }
     std::string flat;
@@ -42,32 +44,33 @@ std::string ShownHeader(std::string header) {
     return ToUpper(TrimUnicodeWhiteSpace(shown));
 }
 
-// A cell's lines, the width of the widest, and what its characters take beyond one byte per
-// column.
-struct WrappedCell {
-    CellLines lines;
+// One line of a cell and the columns it takes.
+struct CellLine {
+    std::string text;
     int width = 0;
-    std::int64_t extraBytes = 0;
 };
 
-// The text on lines no wider than the limit, or than its longest word when that is wider.
-WrappedCell WrapCell(std::string text, int limit) {
+// Fills `lines` with the text on lines no wider than the limit, or than its longest word when
+// that is wider (the vector keeps its capacity from row to row). Gives the width of the widest.
+int WrapCell(std::string text, int limit, CellLines& lines) {
+    lines.clear();
     const int width = DisplayWidth(text);
     if (width <= limit) {
-        const auto extraBytes = static_cast<std::int64_t>(text.size()) - width;
-        return {{std::move(text)}, width, extraBytes};
+        lines.push_back({std::move(text), width});
+        return width;
     }
     const std::vector<std::string_view> words = SplitAtBlanks(text);
     std::vector<std::int64_t> widths;
     widths.reserve(words.size());
     for (std::string_view word : words) widths.push_back(DisplayWidth(word));
-    WrappedCell wrapped{JoinLines(words, MinimumRaggednessBreaks(widths, {limit, std::nullopt}))};
-    for (const std::string& line : wrapped.lines) {
+    int widest = 0;
+    for (std::string& line :
+         JoinLines(words, MinimumRaggednessBreaks(widths, {limit, std::nullopt}))) {
         const int lineWidth = DisplayWidth(line);
-        wrapped.width = std::max(wrapped.width, lineWidth);
-        wrapped.extraBytes += static_cast<std::int64_t>(line.size()) - lineWidth;
+        widest = std::max(widest, lineWidth);
+        lines.push_back({std::move(line), lineWidth});
     }
-    return wrapped;
+    return widest;
 }
 
 // Empty, or hyphens, digits, at most one full stop and digits: "42", "-7", "3.5", "-".
@@ -84,11 +87,11 @@ bool LooksNumeric(std::string_view line) {
 
 enum class Align { Left, Right, Centre };
 
-void AppendPadded(std::string& out, std::string_view text, int width, Align align) {
-    const int room = std::max(0, width - DisplayWidth(text));
+void AppendPadded(std::string& out, const CellLine& line, int width, Align align) {
+    const int room = std::max(0, width - line.width);
     const int left = align == Align::Right ? room : align == Align::Centre ? room / 2 : 0;
     out.append(static_cast<std::size_t>(left), ' ');
-    out += text;
+    out += line.text;
     out.append(static_cast<std::size_t>(room - left), ' ');
 }
 
@@ -97,19 +100,21 @@ void AppendPadded(std::string& out, std::string_view text, int width, Align alig
 // before adds columns.
 class Layout {
   public:
-    std::vector<CellLines> AddRow(std::vector<std::string> cells,
-                                  std::string (*prepare)(std::string)) {
+    // The row's lines, cell by cell, valid until the next row is added.
+    const std::vector<CellLines>& AddRow(std::vector<std::string> cells,
+                                         std::string (*prepare)(std::string)) {
         if (cells.size() > widths_.size()) widths_.resize(cells.size(), 0);
-        std::vector<CellLines> row(widths_.size());
+        row_.resize(widths_.size());
         for (std::size_t column = 0; column < widths_.size(); ++column) {
-            WrappedCell cell =
+            const int width =
                 WrapCell(column < cells.size() ? prepare(std::move(cells[column])) : "",
-                         std::max(kCellLimit, widths_[column]));
-            widths_[column] = std::max(widths_[column], cell.width);
-            extraBytes_ += cell.extraBytes;
-            row[column] = std::move(cell.lines);
+                         std::max(kCellLimit, widths_[column]), row_[column]);
+            widths_[column] = std::max(widths_[column], width);
+            for (const CellLine& line : row_[column]) {
+                extraBytes_ += static_cast<std::int64_t>(line.text.size()) - line.width;
+            }
         }
-        return row;
+        return row_;
     }
 
     const std::vector<int>& widths() const { return widths_; }
@@ -119,6 +124,7 @@ class Layout {
 
   private:
     std::vector<int> widths_;
+    std::vector<CellLines> row_;  // the last row added; its vectors are reused for the next
     std::int64_t extraBytes_ = 0;
 };
 
@@ -138,6 +144,8 @@ std::size_t Height(const std::vector<CellLines>& row) {
     return height;
 }
 
+const CellLine kBlankLine;
+
 // One text line per line of the tallest cell; shorter cells, and the cells of columns that a
 // later row added, continue with blank lines.
 void AppendRow(std::string& out, const std::vector<CellLines>& row, const std::vector<int>& widths,
@@ -147,12 +155,12 @@ void AppendRow(std::string& out, const std::vector<CellLines>& row, const std::v
         out += '|';
         for (std::size_t column = 0; column < widths.size(); ++column) {
             const bool filled = column < row.size() && line < row[column].size();
-            const std::string_view text = filled ? std::string_view(row[column][line]) : "";
-            const Align align = header               ? Align::Centre
-                                : LooksNumeric(text) ? Align::Right
-                                                     : Align::Left;
+            const CellLine& cell = filled ? row[column][line] : kBlankLine;
+            const Align align = header                    ? Align::Centre
+                                : LooksNumeric(cell.text) ? Align::Right
+                                                          : Align::Left;
             out += ' ';
-            AppendPadded(out, text, widths[column], align);
+            AppendPadded(out, cell, widths[column], align);
             out += " |";
         }
         out += '\n';
