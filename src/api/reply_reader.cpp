@@ -34,7 +34,7 @@ ReplyReader ReplyReader::Reading(std::vector<std::string_view> names) const {
 }
 
 std::string ReplyReader::Text(std::string_view name) const {
-    if (auto text = Present(name).Text()) return *text;
+    if (auto text = Present(name).Text()) return std::move(*text);
     WrongKind(name, "a text");
 }
 
