@@ -18,9 +18,10 @@ mkdir -p "$HOME"
 server_in_other_network() {
   ours=$(readlink /proc/self/ns/net)
   for process in /proc/[0-9]*; do
-    read -r name <"$process/comm" 2>/dev/null || continue
+    # A process may end between the listing and a read of its files, which are then gone.
+    { read -r name <"$process/comm"; } 2>/dev/null || continue
     case $name in wineserver*) ;; *) continue ;; esac
-    tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    { tr '\0' '\n' <"$process/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
     [ "$(readlink "$process/ns/net" 2>/dev/null)" != "$ours" ] && return 0
   done
   return 1
