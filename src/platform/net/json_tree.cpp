@@ -107,12 +107,7 @@ char JsonTree::Lead() const {
 }
 
 JsonTree JsonTree::Member(std::string_view name) const {
-    if (Lead() != '{') return {};
-    JsonTree found;
-    json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
-        if (json_text::StringEquals(token, name)) found = At(valueAt);
-    });
-    return found;
+    return Members({name}).front();
 }
 
 std::vector<JsonTree> JsonTree::Members(const std::vector<std::string_view>& names) const {

@@ -14,7 +14,11 @@ namespace {
 
 constexpr int kCellLimit = 30;
 
-struct CellLine;
+// One line of a cell and the columns it takes.
+struct CellLine {
+    std::string text;
+    int width = 0;
+};
 using CellLines = std::vector<CellLine>;
 
 // Cell text trimmed of Unicode white space (a leading no-break space too), with its line breaks
@@ -43,12 +47,6 @@ std::string ShownHeader(std::string header) {
         shown.begin(), shown.end(), [](char c) { return c == '_' || c == '.'; }, ' ');
     return ToUpper(TrimUnicodeWhiteSpace(shown));
 }
-
-// One line of a cell and the columns it takes.
-struct CellLine {
-    std::string text;
-    int width = 0;
-};
 
 // Fills `lines` with the text on lines no wider than the limit, or than its longest word when
 // that is wider (the vector keeps its capacity from row to row). Gives the width of the widest.
@@ -184,7 +182,7 @@ std::string RenderTable(const std::vector<std::string>& header, std::size_t rowC
     const std::string border = Border(widths);
 
     Layout drawn;
-    const std::vector<CellLines> headerRow = drawn.AddRow(header, ShownHeader);
+    const std::vector<CellLines>& headerRow = drawn.AddRow(header, ShownHeader);
     std::string table;
     const std::int64_t bytes =
         static_cast<std::int64_t>((lines + Height(headerRow) + 3) * border.size()) +
