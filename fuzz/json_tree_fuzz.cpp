@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view json =
         lineEnd == std::string_view::npos ? std::string_view{} : input.substr(lineEnd + 1);
 
-    const auto tree = JsonTree::Parse(json);
+    const auto tree = JsonTree::Parse(std::string(json));
     if (!tree) return 0;
 
     // The serialised form is JSON again and is a fixed point of parse + serialise.

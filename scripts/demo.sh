@@ -32,10 +32,22 @@ trap cleanup EXIT
   --cert "$work/certs/server.pem" --key "$work/certs/server.key" --outbox "$work/outbox" \
   2>"$work/server.log" &
 server_pid=$!
-for _ in $(seq 100); do
-  curl -s --cacert "$work/certs/ca.pem" https://localhost:18443/v1/settings_describe >/dev/null && break
+# A loaded machine can take a while to start it; the demo does not go on without it.
+answered=false
+for _ in $(seq 300); do
+  if curl -s --cacert "$work/certs/ca.pem" https://localhost:18443/v1/settings_describe >/dev/null
+  then
+    answered=true
+    break
+  fi
+  kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.1
 done
+if ! $answered; then
+  echo "demo.sh: tuvo-server did not answer on localhost:18443; its log:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
 
 # The client's view of the world: a temporary home, also in the account record.
 printf '%s:x:%s:%s:demo:%s:/bin/sh\n' "$(id -un)" "$(id -u)" "$(id -g)" "$home" >"$work/passwd"

@@ -5,6 +5,7 @@
 #include "server/admin/commands.hpp"
 #include "server/api/api_server.hpp"
 #include "server/front/http_front.hpp"
+#include "server/store/heap.hpp"
 #include "server/store/log.hpp"
 
 namespace tuvo::server {
@@ -42,12 +43,14 @@ int RunServe(const Flags& flags) {
     std::optional<std::filesystem::path> outbox;
     if (auto directory = flags.Optional("outbox")) outbox = *directory;
 
+    MapLargeBlocksApart();
     Database database(flags.Required("db"));
     ServiceContext context{database,
                            TokenIssuer::FromDatabase(*database.Connect()),
                            PasswordHasher(Pbkdf2Iterations(flags)),
                            Outbox(outbox),
                            UsageMeter(database),
+                           {},
                            {},
                            {}};
     ApiServer api(context);

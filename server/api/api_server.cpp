@@ -9,6 +9,7 @@
 #include "server/api/auth.hpp"
 #include "server/store/api_error.hpp"
 #include "server/store/clock.hpp"
+#include "server/store/heap.hpp"
 #include "server/store/log.hpp"
 
 namespace tuvo::server {
@@ -17,6 +18,8 @@ namespace {
 
 using nlohmann::json;
 constexpr int kMaxJsonDepth = 32;
+// A reply this long (the largest accounts' listings) gives back the memory that making it took.
+constexpr std::size_t kLongReply = 64 * 1024;
 
 std::vector<RoutePattern> PatternsOf(std::span<const Route> routes) {
     std::vector<RoutePattern> patterns;
@@ -24,8 +27,18 @@ std::vector<RoutePattern> PatternsOf(std::span<const Route> routes) {
     return patterns;
 }
 
+std::string Serialize(const json& body) {
+    return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 HttpReply Reply(int status, const json& body) {
-    return {status, body.dump(-1, ' ', false, json::error_handler_t::replace)};
+    return {status, Serialize(body)};
+}
+
+// The body of the 200 reply, whichever form the handler gives it in.
+std::string Run(const Handler& handler, const Call& call) {
+    if (const auto* text = std::get_if<TextHandler>(&handler)) return (*text)(call);
+    return Serialize(std::get<JsonHandler>(handler)(call));
 }
 
 // An empty body reads as {}. Nesting is capped so a hostile body cannot exhaust the stack.
@@ -77,6 +90,18 @@ std::string StatusText(int status) {
     return "HTTP status " + std::to_string(status);
 }
 
+// A write that found no room on the disk is the service's state, not a fault: 503 with a text
+// that says so. Anything else is a fault, logged.
+HttpReply FailureReply(const std::exception& error) {
+    const auto* sql = dynamic_cast<const SqlError*>(&error);
+    if (sql != nullptr && sql->IsFull()) {
+        LogLine(std::string("storage full: ") + error.what());
+        return Reply(503, {{"error", kStorageFull}});
+    }
+    LogLine(std::string("internal error: ") + error.what());
+    return Reply(500, {{"error", "Internal server error"}});
+}
+
 bool CarriesBody(const std::string& method) {
     return method == "POST" || method == "PUT" || method == "PATCH";
 }
@@ -104,19 +129,18 @@ HttpReply ApiServer::Serve(const HttpRequest& request) const {
     const auto start = std::chrono::steady_clock::now();
     HttpReply reply;
     try {
-        reply = Reply(200, Dispatch(request));
+        reply = {200, Dispatch(request)};
     } catch (const ApiError& error) {
         reply = Reply(error.Status(), {{"error", error.what()}});
     } catch (const std::exception& error) {
-        LogLine(std::string("internal error: ") + error.what());
-        reply = Reply(500, {{"error", "Internal server error"}});
+        reply = FailureReply(error);
     }
     LogRequest(request.method, request.target, reply.status,
                Milliseconds(std::chrono::steady_clock::now() - start), CredentialKind(request));
     return reply;
 }
 
-json ApiServer::Dispatch(const HttpRequest& request) const {
+std::string ApiServer::Dispatch(const HttpRequest& request) const {
     RouteMatch match = router_.Match(request.method, request.target);
     switch (match.outcome) {
         case RouteOutcome::kNotFound:
@@ -138,8 +162,15 @@ json ApiServer::Dispatch(const HttpRequest& request) const {
                                match.params.Get("company"), now);
         context_.usage.Admit(*db, *account, now);
     }
-    return route.handler(
-        Call{context_, *db, match.params, body, account ? &*account : nullptr, now, request.peer});
+    std::string reply = Run(route.handler, Call{context_, *db, match.params, body,
+                                                account ? &*account : nullptr, now, request.peer});
+    // A long listing has filled the connection's page cache and the heaps with what it read: that
+    // goes back now, so a burst of them leaves the service as small as it was before.
+    if (reply.size() >= kLongReply) {
+        db->ReleaseCache();
+        ReturnFreeMemory();
+    }
+    return reply;
 }
 
 std::string ApiServer::Refuse(std::string_view method, std::string_view target, int status,
@@ -152,8 +183,8 @@ std::string ApiServer::Refuse(std::string_view method, std::string_view target, 
 
 void ApiServer::LogRequest(std::string_view method, std::string_view target, int status,
                            const std::string& elapsed, std::string_view credentials) const {
-    LogLine(std::string(method) + " " + router_.LoggablePath(target) + " " +
-            std::to_string(status) + " " + elapsed + "ms " + std::string(credentials));
+    LogLine(Printable(method) + " " + router_.LoggablePath(target) + " " + std::to_string(status) +
+            " " + elapsed + "ms " + std::string(credentials));
 }
 
 }  // namespace tuvo::server

@@ -26,7 +26,7 @@ class ApiServer {
                        std::chrono::steady_clock::duration elapsed) const;
 
   private:
-    nlohmann::json Dispatch(const HttpRequest& request) const;
+    std::string Dispatch(const HttpRequest& request) const;
     void LogRequest(std::string_view method, std::string_view target, int status,
                     const std::string& elapsed, std::string_view credentials) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "server/api/service.hpp"
 
@@ -19,12 +20,12 @@ nlohmann::json HandleSignup(const Call& call);
 
 // API keys.
 nlohmann::json HandleCreateKey(const Call& call);
-nlohmann::json HandleListKeys(const Call& call);
+std::string HandleListKeys(const Call& call);
 nlohmann::json HandleDeleteKey(const Call& call);
 
 // Projects.
 nlohmann::json HandleCreateProject(const Call& call);
-nlohmann::json HandleListProjects(const Call& call);
+std::string HandleListProjects(const Call& call);
 nlohmann::json HandleDeleteProject(const Call& call);
 
 // Project settings.

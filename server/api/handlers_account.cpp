@@ -1,5 +1,6 @@
 // Account routes: ping, status, sign-in and password reset.
 #include <algorithm>
+#include <optional>
 
 #include "server/api/handlers.hpp"
 #include "server/store/api_error.hpp"
@@ -55,22 +56,33 @@ json HandleLogin(const Call& call) {
     const std::string guarded = record ? record->account.company : AsciiLower(login);
     LoginGuard& guard = call.service.logins;
     guard.Admit(guarded, call.peer, call.now);
-    const HashingGate::Slot slot(call.service.hashing);
+    std::optional<HashingGate::Slot> slot;
+    try {
+        slot.emplace(call.service.hashing, call.peer);
+    } catch (const ApiError&) {
+        guard.TurnedAway(call.peer, call.now);
+        throw;
+    }
     if (!record) passwords.VerifyNothing(password);
     if (!record || !passwords.Verify(password, record->password_hash)) {
         guard.Failed(guarded, call.peer, call.now);
         throw ApiError(401, "Wrong company, e-mail or password");
     }
-    guard.Succeeded(guarded);
+    guard.Succeeded(guarded, call.peer);
     const std::string& company = record->account.company;
     return {
         {"jwt", call.service.tokens.Issue(company, call.now, record->account.password_generation)},
         {"company", company}};
 }
 
+// The answer is the same whether the name is known or not, so that it tells nobody which
+// accounts exist; the mail goes out only within the account's share.
 json HandleResetRequest(const Call& call) {
-    const auto record = FindLogin(call.db, call.Text("user"));
-    if (!record) throw ApiError(404, "No account with that company name or e-mail address");
+    const std::string& user = call.Text("user");
+    ResetThrottle& throttle = call.service.resets;
+    throttle.Admit(call.peer, call.now);
+    const auto record = FindLogin(call.db, user);
+    if (!record || !throttle.MayMail(record->account.company, call.now)) return json::object();
     WriteTransaction transaction(call.db);
     const std::string token = CreateResetToken(call.db, record->account.id, call.now);
     transaction.Commit();
@@ -78,13 +90,19 @@ json HandleResetRequest(const Call& call) {
     return json::object();
 }
 
+// The password is hashed only for a live link, and through the gate, so that made-up links
+// cost the service nothing. The link is taken under the write lock after the hashing: of two
+// completions racing with one link, one sets the password.
 json HandleResetComplete(const Call& call) {
     const std::string& password = call.Text("password");
     if (!IsAcceptablePassword(password)) throw ApiError(400, std::string(kPasswordRule));
-    const std::string hash = call.service.passwords.Hash(password);
+    const std::string& token = call.params.Get("token");
+    const ApiError unknown_link(400, "This reset link is unknown, used or expired");
+    if (!IsLiveResetToken(call.db, token, call.now)) throw unknown_link;
+    const std::string hash = HashThroughGate(call, password);
     WriteTransaction transaction(call.db);
-    const auto account_id = ConsumeResetToken(call.db, call.params.Get("token"), call.now);
-    if (!account_id) throw ApiError(400, "This reset link is unknown, used or expired");
+    const auto account_id = ConsumeResetToken(call.db, token, call.now);
+    if (!account_id) throw unknown_link;
     SetPasswordHash(call.db, *account_id, hash);
     transaction.Commit();
     return json::object();

@@ -1,5 +1,6 @@
 // API key routes.
 #include "server/api/handlers.hpp"
+#include "server/api/json_list_writer.hpp"
 #include "server/store/api_error.hpp"
 #include "server/store/keys.hpp"
 #include "server/store/names.hpp"
@@ -26,20 +27,29 @@ std::string Description(const json& body) {
 }  // namespace
 
 json HandleCreateKey(const Call& call) {
+    const Account& account = call.Caller();
     const std::string description = Description(call.body);
+    // Counted and written under the write lock, so racing creates cannot pass the bound.
     WriteTransaction transaction(call.db);
-    const KeyPair pair = CreateKey(call.db, call.Caller().id, description, call.now);
+    if (CountKeys(call.db, account.id) >= account.plan->keys) {
+        throw ApiError(403, "Key limit reached: the " + std::string(account.plan->name) +
+                                " plan allows " + std::to_string(account.plan->keys) +
+                                " API keys; delete one to create another");
+    }
+    const KeyPair pair = CreateKey(call.db, account.id, description, call.now);
     transaction.Commit();
     return {{"public_key", pair.public_key}, {"secret_key", pair.secret_key}};
 }
 
-json HandleListKeys(const Call& call) {
-    json keys = json::array();
-    for (const KeyInfo& key : ListKeys(call.db, call.Caller().id)) {
-        keys.push_back(
-            {{"key", key.key}, {"description", key.description}, {"created", key.created}});
-    }
-    return {{"keys", std::move(keys)}};
+std::string HandleListKeys(const Call& call) {
+    JsonListWriter reply("keys");
+    ForEachKey(call.db, call.Caller().id, [&reply](const KeyRow& key) {
+        reply.Row()
+            .Text("key", key.key)
+            .Text("description", key.description)
+            .Number("created", key.created);
+    });
+    return std::move(reply).Finish();
 }
 
 json HandleDeleteKey(const Call& call) {

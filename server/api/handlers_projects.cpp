@@ -1,5 +1,6 @@
 // Project routes.
 #include "server/api/handlers.hpp"
+#include "server/api/json_list_writer.hpp"
 #include "server/store/api_error.hpp"
 #include "server/store/names.hpp"
 #include "server/store/projects.hpp"
@@ -28,12 +29,12 @@ json HandleCreateProject(const Call& call) {
     return {{"name", project.name}, {"created", project.created}};
 }
 
-json HandleListProjects(const Call& call) {
-    json projects = json::array();
-    for (const ProjectInfo& project : ListProjects(call.db, call.Caller().id)) {
-        projects.push_back({{"name", project.name}, {"created", project.created}});
-    }
-    return {{"projects", std::move(projects)}};
+std::string HandleListProjects(const Call& call) {
+    JsonListWriter reply("projects");
+    ForEachProject(call.db, call.Caller().id, [&reply](const ProjectRow& project) {
+        reply.Row().Text("name", project.name).Number("created", project.created);
+    });
+    return std::move(reply).Finish();
 }
 
 json HandleDeleteProject(const Call& call) {

@@ -38,7 +38,7 @@ json HandleSignup(const Call& call) {
                           .plan = FindPlan(kTrialPlan),
                           .trial_ends = call.now + kTrialSeconds,
                           .signed_up = call.now};
-    const std::string password_hash = call.service.passwords.Hash(password);
+    const std::string password_hash = HashThroughGate(call, password);
     WriteTransaction transaction(call.db);
     // Checked again under the write lock: of sign-ups racing with one code, one gets the
     // account and the others learn that the code is used. A refused name rolls this back.

@@ -1,56 +1,53 @@
 #include "server/api/login_guard.hpp"
 
-#include <algorithm>
-
 #include "server/store/api_error.hpp"
 
 namespace tuvo::server {
 
-bool LoginGuard::Over(const Counts& counts, std::string_view key, const Limit& limit,
-                      std::int64_t now) {
-    const auto found = counts.find(std::string(key));
-    return found != counts.end() && found->second.failures >= limit.failures &&
-           now < found->second.windowStart + limit.windowSeconds;
+namespace {
+
+// An address holds no space, so address and account cannot run into each other.
+std::string AccountAtPeer(std::string_view account, std::string_view peer) {
+    return std::string(peer) + " " + std::string(account);
 }
 
-void LoginGuard::Add(Counts& counts, std::string_view key, const Limit& limit, std::int64_t now) {
-    Count& count = counts[std::string(key)];
-    if (now >= count.windowStart + limit.windowSeconds) count = {0, now};
-    ++count.failures;
-}
+}  // namespace
 
 void LoginGuard::Admit(std::string_view account, std::string_view peer, std::int64_t now) {
     const std::lock_guard lock(mutex_);
-    if (Over(accounts_, account, kPerAccount, now) || Over(peers_, peer, kPerPeer, now)) {
+    if (accountsAtPeers_.Reached(AccountAtPeer(account, peer), now) || peers_.Reached(peer, now)) {
         throw ApiError(429, "Too many failed logins; try again later");
     }
+    if (SlowedNow(account, now)) {
+        throw ApiError(429, "Too many failed logins of this account; try again in a moment");
+    }
+}
+
+// One login a second goes on for an account past its bound.
+bool LoginGuard::SlowedNow(std::string_view account, std::int64_t now) {
+    if (!accounts_.Reached(account, now)) return false;
+    if (now != slowedSecond_) {
+        slowedAdmitted_.clear();
+        slowedSecond_ = now;
+    }
+    return !slowedAdmitted_.insert(std::string(account)).second;
 }
 
 void LoginGuard::Failed(std::string_view account, std::string_view peer, std::int64_t now) {
     const std::lock_guard lock(mutex_);
-    ForgetOldWindows(now);
-    Add(accounts_, account, kPerAccount, now);
-    Add(peers_, peer, kPerPeer, now);
+    accountsAtPeers_.Add(AccountAtPeer(account, peer), now);
+    accounts_.Add(account, now);
+    peers_.Add(peer, now);
 }
 
-void LoginGuard::Succeeded(std::string_view account) {
+void LoginGuard::TurnedAway(std::string_view peer, std::int64_t now) {
     const std::lock_guard lock(mutex_);
-    accounts_.erase(std::string(account));
+    peers_.Add(peer, now);
 }
 
-// Counts whose window has passed are dropped now and then, so that failures spread over many
-// names or addresses cannot grow the maps without bound.
-void LoginGuard::ForgetOldWindows(std::int64_t now) {
-    const std::int64_t longest = std::max(kPerAccount.windowSeconds, kPerPeer.windowSeconds);
-    if (now < lastSweep_ + longest) return;
-    lastSweep_ = now;
-    const auto sweep = [now](Counts& counts, const Limit& limit) {
-        std::erase_if(counts, [&](const auto& entry) {
-            return now >= entry.second.windowStart + limit.windowSeconds;
-        });
-    };
-    sweep(accounts_, kPerAccount);
-    sweep(peers_, kPerPeer);
+void LoginGuard::Succeeded(std::string_view account, std::string_view peer) {
+    const std::lock_guard lock(mutex_);
+    accountsAtPeers_.Forget(AccountAtPeer(account, peer));
 }
 
 }  // namespace tuvo::server

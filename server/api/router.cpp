@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "server/store/log.hpp"
 #include "server/store/names.hpp"
 
 namespace tuvo::server {
@@ -34,16 +35,6 @@ int HexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Keeps the log to one line of printable text whatever the client sent.
-std::string Printable(std::string_view text) {
-    std::string printable(text);
-    for (char& c : printable) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7f) c = '?';
-    }
-    return printable;
 }
 
 // A path that matches no route may still carry a reset token or a verification code, sent to

@@ -42,4 +42,9 @@ const std::string& Call::Text(const char* member) const {
     return found->get_ref<const std::string&>();
 }
 
+std::string HashThroughGate(const Call& call, std::string_view password) {
+    const HashingGate::Slot slot(call.service.hashing, call.peer);
+    return call.service.passwords.Hash(password);
+}
+
 }  // namespace tuvo::server

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "server/api/hashing_gate.hpp"
 #include "server/api/login_guard.hpp"
+#include "server/api/reset_throttle.hpp"
 #include "server/api/router.hpp"
 #include "server/store/accounts.hpp"
 #include "server/store/outbox.hpp"
@@ -25,6 +28,7 @@ struct ServiceContext {
     Outbox outbox;
     UsageMeter usage;
     LoginGuard logins;
+    ResetThrottle resets;
     HashingGate hashing;
 };
 
@@ -43,8 +47,14 @@ struct Call {
     const std::string& Text(const char* member) const;
 };
 
-// A handler gives the body of the 200 reply or throws ApiError.
-using Handler = nlohmann::json (*)(const Call&);
+// A new password's stored hash, made in a slot of the hashing gate (503 when none is free).
+std::string HashThroughGate(const Call& call, std::string_view password);
+
+// A handler gives the body of the 200 reply or throws ApiError: as a JSON value, or, for the
+// listings that grow with an account, as the JSON text itself, written row by row.
+using JsonHandler = nlohmann::json (*)(const Call&);
+using TextHandler = std::string (*)(const Call&);
+using Handler = std::variant<JsonHandler, TextHandler>;
 
 enum class Access {
     kAnonymous,

@@ -2,8 +2,10 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -16,7 +18,9 @@
 #include <boost/beast/http/write.hpp>
 #include <csignal>
 #include <list>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -36,9 +40,9 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 // How long a closing connection's further input is read and dropped, so that the client gets
 // the reply before the connection closes (closing on unread input would reset it instead).
 constexpr auto kLinger = std::chrono::seconds(1);
-// Before accepting again when the process ran out of descriptors or memory with no connection
-// to wait for.
-constexpr auto kAcceptRetry = std::chrono::milliseconds(250);
+// Before accepting again when the process or the system ran out of descriptors or memory: the
+// connection stays queued, and accepting again at once would fail again as fast as the loop turns.
+constexpr auto kAcceptPause = std::chrono::milliseconds(10);
 // Connections taken from the listen queue in one turn of the loop: a burst of clients is not
 // admitted one per turn behind every busy connection, and a flood cannot hold the loop.
 constexpr int kAcceptBurst = 64;
@@ -59,61 +63,100 @@ asio::ssl::context MakeTls(const std::string& cert, const std::string& key) {
     return tls;
 }
 
-http::response<http::string_body> JsonReply(const HttpReply& reply, bool close) {
+// Accepting failed for want of descriptors or memory, not for the connection's own sake.
+bool OutOfResources(const error_code& error) {
+    return error == asio::error::no_descriptors ||
+           error == boost::system::errc::too_many_files_open_in_system ||
+           error == asio::error::no_buffer_space || error == asio::error::no_memory;
+}
+
+// Takes the body over: a long reply is held once, not copied.
+http::response<http::string_body> JsonReply(HttpReply reply, bool close) {
     http::response<http::string_body> message(static_cast<http::status>(reply.status), 11);
     message.set(http::field::content_type, "application/json");
     message.keep_alive(!close);
-    message.body() = reply.body;
+    message.body() = std::move(reply.body);
     message.prepare_payload();
     return message;
 }
 
 class Session;
 
+// One thread's share of the connections: their handshakes, reads and writes run on it alone.
+struct Lane {
+    asio::io_context io{1};
+    std::array<char, kReadChunk> dropped{};  // where a closing connection's input goes
+};
+
+std::vector<std::unique_ptr<Lane>> MakeLanes() {
+    std::vector<std::unique_ptr<Lane>> lanes(std::max(1U, std::thread::hardware_concurrency()));
+    for (auto& lane : lanes) lane = std::make_unique<Lane>();
+    return lanes;
+}
+
+// The acceptor, the signals and the drain run on the first lane's thread; the open sessions are
+// shared by every lane's thread, under `registry`.
 struct FrontState {
     FrontState(const std::string& cert, const std::string& key, FrontLimits front_limits,
                FrontHandlers front_handlers, std::size_t worker_count)
         : limits(front_limits),
           handlers(std::move(front_handlers)),
           tls(MakeTls(cert, key)),
+          lanes(MakeLanes()),
+          io(lanes.front()->io),
           workers(worker_count) {}
 
     void Accept();
     void AcceptQueued();
-    bool HasRoom() const;
-    void Admit(tcp::socket socket);
+    void PauseAccepting();
+    bool HasRoom();
+    Lane& NextLane();
+    void Admit(tcp::socket socket, Lane& lane);
     Session* OldestWaiting(const std::string* peer) const;
+    void Shed(Session& session);
     void Enter(Session& session);
+    void LeaveShare(Session& session);
     void Forget(Session& session);
     void Stop(int signal);
+    void Drained();
 
     const FrontLimits limits;
     const FrontHandlers handlers;
     asio::ssl::context tls;
+    std::mutex registry;
     std::list<Session*> sessions;  // oldest first
+    // Of the sessions, those that hold a share of their peer's: all but the lingering ones, which
+    // have sent their last reply and only wait for the client to close.
     std::unordered_map<std::string, std::size_t> sessions_per_peer;
-    asio::io_context io{1};
+    std::vector<std::unique_ptr<Lane>> lanes;
+    asio::io_context& io;  // the first lane's
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> lanes_kept;
     tcp::acceptor acceptor{io};
     asio::signal_set signals{io, SIGINT, SIGTERM};
     asio::steady_timer drain{io};
-    asio::steady_timer accept_retry{io};
+    asio::steady_timer accept_pause{io};
+    std::size_t next_lane = 0;
     bool accepting = false;  // an accept is under way
+    bool accept_paused = false;
+    // Accepting waits for a session to end or to become idle (read on any thread).
+    std::atomic<bool> full = false;
     std::atomic<bool> stopping = false;
-    std::array<char, kReadChunk> dropped{};  // where a closing connection's input goes
-    asio::thread_pool workers;               // joined before the rest goes
+    std::atomic<bool> finished = false;  // every lane has returned
+    asio::thread_pool workers;           // joined before the rest goes
 };
 
-// One connection, driven by the front's thread alone. A worker gets a copy of the request, and
-// its reply comes back through the front's thread.
+// One connection, driven by its lane's thread alone. A worker gets a copy of the request, and
+// its reply comes back through that thread; other threads only read its phase.
 class Session : public std::enable_shared_from_this<Session> {
   public:
     enum class Phase { kHandshake, kReading, kContinuing, kServing, kWriting, kClosing };
 
-    Session(FrontState& front, tcp::socket socket, std::string peer_address)
+    Session(FrontState& front, Lane& session_lane, tcp::socket socket, std::string peer_address)
         : peer(std::move(peer_address)),
+          lane(session_lane),
           front_(front),
           stream_(std::move(socket), front.tls),
-          timer_(front.io),
+          timer_(session_lane.io),
           request_start_(Clock::now()) {
         front_.Enter(*this);
     }
@@ -124,21 +167,30 @@ class Session : public std::enable_shared_from_this<Session> {
     void Start();
     // Holds no request that is being served or answered, so it can go to make room.
     bool Waiting() const { return phase_ != Phase::kServing && phase_ != Phase::kWriting; }
-    // As the front stops: a connection waiting for a request closes, one being served closes
-    // after its reply.
+    // As the front stops: a connection goes on only with what has already arrived of its next
+    // request (answered, or refused 503 when not whole); one being served closes after its reply
+    // unless its next request has arrived too.
     void Stop();
     void Close();
 
     const std::string peer;
+    Lane& lane;
+    // Under the front's registry lock.
     std::list<Session*>::iterator place;  // in the front's list
+    bool listed = true;                   // until closed, or chosen to make room
+    bool holds_share = true;              // of the peer's, until it lingers
 
   private:
     void Read();
+    void ReadOn();
+    bool InputWaiting();
+    bool NextRequestArrived() { return !reader_.Empty() || InputWaiting(); }
+    void EndStopped();
     void Received(const error_code& error, std::size_t size);
     void Advance(RequestReader::Verdict verdict);
     void SendContinue();
     void HandOver();
-    void Answer(const HttpReply& reply, bool close);
+    void Answer(HttpReply reply, bool close);
     void Refuse(int status);
     void Sent(const error_code& error);
     void Linger();
@@ -149,7 +201,7 @@ class Session : public std::enable_shared_from_this<Session> {
     FrontState& front_;
     asio::ssl::stream<tcp::socket> stream_;
     asio::steady_timer timer_;
-    Phase phase_ = Phase::kHandshake;
+    std::atomic<Phase> phase_ = Phase::kHandshake;
     RequestReader reader_;
     Clock::time_point request_start_;
     bool continue_sent_ = false;
@@ -173,7 +225,7 @@ void Session::Start() {
                                 if (self->closed_) return;
                                 if (error) return self->Close();
                                 self->phase_ = Phase::kReading;
-                                self->Read();
+                                self->ReadOn();
                             });
 }
 
@@ -183,6 +235,28 @@ void Session::Read() {
                             [self = shared_from_this()](const error_code& error, std::size_t size) {
                                 self->Received(error, size);
                             });
+}
+
+// Reads more of the request, or the next one. Once the front stops, only what has already
+// arrived is read: then a connection with nothing of a request closes, and one with part of a
+// request is told the service is unavailable.
+void Session::ReadOn() {
+    if (!front_.stopping || InputWaiting()) return Read();
+    EndStopped();
+}
+
+// Bytes from the client not yet read: in the socket, or inside the TLS session (records taken
+// off the socket and not yet decrypted, or decrypted and not yet read).
+bool Session::InputWaiting() {
+    error_code error;
+    if (stream_.next_layer().available(error) > 0) return true;
+    SSL* tls = stream_.native_handle();
+    return SSL_pending(tls) > 0 || BIO_ctrl_pending(SSL_get_rbio(tls)) > 0;
+}
+
+void Session::EndStopped() {
+    if (reader_.Empty()) return Close();
+    Refuse(503);
 }
 
 void Session::Received(const error_code& error, std::size_t size) {
@@ -205,11 +279,13 @@ void Session::Advance(RequestReader::Verdict verdict) {
         case RequestReader::Verdict::kIncomplete:
             break;
     }
-    // A client that asked to be told it may send the body is told once, when the head is in.
-    if (reader_.HeadComplete() && reader_.ExpectsContinue() && !continue_sent_) {
+    // A client that asked to be told it may send the body is told once, when the head is in;
+    // not once the front stops, as the body would not be served.
+    if (reader_.HeadComplete() && reader_.ExpectsContinue() && !continue_sent_ &&
+        !front_.stopping) {
         return SendContinue();
     }
-    Read();
+    ReadOn();
 }
 
 void Session::SendContinue() {
@@ -220,7 +296,7 @@ void Session::SendContinue() {
                           if (self->closed_) return;
                           if (error) return self->Close();
                           self->phase_ = Phase::kReading;
-                          self->Read();
+                          self->ReadOn();
                       });
 }
 
@@ -243,16 +319,19 @@ void Session::HandOver() {
         } else {
             reply = front.handlers.serve(request);
         }
-        asio::post(front.io, [self = std::move(self), reply = std::move(reply), last] {
-            if (!self->closed_) self->Answer(reply, last || self->front_.stopping);
+        Lane& lane = self->lane;
+        asio::post(lane.io, [self = std::move(self), reply = std::move(reply), last]() mutable {
+            if (self->closed_) return;
+            const bool stopping = self->front_.stopping;
+            self->Answer(std::move(reply), last || (stopping && !self->NextRequestArrived()));
         });
     });
 }
 
-void Session::Answer(const HttpReply& reply, bool close) {
+void Session::Answer(HttpReply reply, bool close) {
     phase_ = Phase::kWriting;
     close_after_reply_ = close;
-    reply_ = JsonReply(reply, close);
+    reply_ = JsonReply(std::move(reply), close);
     SetDeadline(Clock::now() + front_.limits.write_deadline);
     http::async_write(
         stream_, reply_,
@@ -271,25 +350,27 @@ void Session::Refuse(int status) {
 
 void Session::Sent(const error_code& error) {
     if (closed_) return;
+    reply_ = {};  // out: a long reply is freed now, also when the connection lingers to close
     if (error) return Close();
     if (close_after_reply_) return Linger();
     phase_ = Phase::kReading;
-    reply_ = {};
     request_start_ = Clock::now();
-    front_.Accept();  // waiting again, it can make room for a new connection
+    // Waiting again, it can make room for a new connection.
+    if (front_.full) asio::post(front_.io, [&front = front_] { front.Accept(); });
     // The next request may have come already.
     if (!reader_.Empty()) {
         SetDeadline(request_start_ + front_.limits.request_deadline);
         return Advance(reader_.Commit(0));
     }
     SetDeadline(request_start_ + front_.limits.keep_alive_idle);
-    Read();
+    ReadOn();
 }
 
 // After the last reply: tell the client the session ends, then drop what it still sends until
 // it closes too, for a while.
 void Session::Linger() {
     phase_ = Phase::kClosing;
+    front_.LeaveShare(*this);
     SetDeadline(Clock::now() + kLinger);
     // Only this side's close_notify goes out: the shutdown would otherwise wait for the client's
     // own, and a client that reads to the end of the connection (as one that asked to close may)
@@ -305,7 +386,7 @@ void Session::Linger() {
 
 void Session::DropInput() {
     stream_.next_layer().async_read_some(
-        asio::buffer(front_.dropped),
+        asio::buffer(lane.dropped),
         [self = shared_from_this()](const error_code& error, std::size_t) {
             if (self->closed_) return;
             if (error) return self->Close();
@@ -329,12 +410,11 @@ void Session::DeadlinePassed() {
     if (phase_ != Phase::kServing) Close();
 }
 
+// On the session's thread, behind the completions already queued there (a read may have come).
+// A session being served, answered or told to go on decides when it next reads (ReadOn).
 void Session::Stop() {
-    if (phase_ == Phase::kServing || phase_ == Phase::kWriting) {
-        close_after_reply_ = true;
-    } else if (phase_ != Phase::kClosing) {
-        Close();
-    }
+    const bool waiting = phase_ == Phase::kHandshake || phase_ == Phase::kReading;
+    if (waiting && !closed_ && !InputWaiting()) EndStopped();
 }
 
 void Session::Close() {
@@ -347,50 +427,115 @@ void Session::Close() {
 }
 
 void FrontState::Enter(Session& session) {
+    const std::lock_guard lock(registry);
     session.place = sessions.insert(sessions.end(), &session);
     ++sessions_per_peer[session.peer];
 }
 
-void FrontState::Forget(Session& session) {
-    sessions.erase(session.place);
-    if (const auto found = sessions_per_peer.find(session.peer); --found->second == 0) {
-        sessions_per_peer.erase(found);
-    }
-    if (!stopping) return Accept();
-    if (sessions.empty()) drain.cancel();
+namespace {
+
+// Under the registry lock.
+void LeaveShareLocked(std::unordered_map<std::string, std::size_t>& shares, Session& session) {
+    if (!session.listed || !session.holds_share) return;
+    session.holds_share = false;
+    if (const auto found = shares.find(session.peer); --found->second == 0) shares.erase(found);
 }
 
+}  // namespace
+
+void FrontState::LeaveShare(Session& session) {
+    const std::lock_guard lock(registry);
+    LeaveShareLocked(sessions_per_peer, session);
+}
+
+// Takes a session out of the registry (under its lock) and closes it on its own thread.
+void FrontState::Shed(Session& session) {
+    LeaveShareLocked(sessions_per_peer, session);
+    sessions.erase(session.place);
+    session.listed = false;
+    // Null when the session is ending on its thread already.
+    if (auto shed = session.weak_from_this().lock()) {
+        asio::post(session.lane.io, [shed = std::move(shed)] { shed->Close(); });
+    }
+}
+
+void FrontState::Forget(Session& session) {
+    bool none_left = false;
+    {
+        const std::lock_guard lock(registry);
+        if (session.listed) {
+            LeaveShareLocked(sessions_per_peer, session);
+            sessions.erase(session.place);
+            session.listed = false;
+        }
+        none_left = sessions.empty();
+    }
+    if (finished) return;
+    if (!stopping) {
+        if (full) asio::post(io, [this] { Accept(); });
+    } else if (none_left) {
+        asio::post(io, [this] { drain.cancel(); });
+    }
+}
+
+// Under the registry lock. With a peer, one that holds a share of the peer's.
 Session* FrontState::OldestWaiting(const std::string* peer) const {
     for (Session* session : sessions) {
-        if (session->Waiting() && (peer == nullptr || session->peer == *peer)) return session;
+        if (!session->Waiting()) continue;
+        if (peer == nullptr) return session;
+        if (session->peer == *peer && session->holds_share) return session;
     }
     return nullptr;
 }
 
-bool FrontState::HasRoom() const {
+bool FrontState::HasRoom() {
+    const std::lock_guard lock(registry);
     return sessions.size() < limits.max_connections || OldestWaiting(nullptr) != nullptr;
+}
+
+// Connections go to the lanes in turn.
+Lane& FrontState::NextLane() {
+    Lane& lane = *lanes[next_lane];
+    next_lane = (next_lane + 1) % lanes.size();
+    return lane;
 }
 
 // Waits for a connection while there is a slot or a connection that can make room for it, then
 // takes the others already queued; without room the next one waits in the listen queue until a
 // connection closes.
 void FrontState::Accept() {
-    if (accepting || stopping || !acceptor.is_open() || !HasRoom()) return;
+    if (accepting || accept_paused || stopping || !acceptor.is_open()) return;
+    // Marked full before the look, so that a session that makes room meanwhile sees the mark.
+    full = true;
+    if (!HasRoom()) return;
+    full = false;
     accepting = true;
-    acceptor.async_accept([this](const error_code& error, tcp::socket socket) {
+    Lane& lane = NextLane();
+    acceptor.async_accept(lane.io, [this, &lane](const error_code& error, tcp::socket socket) {
         accepting = false;
         if (stopping) return;
+        if (OutOfResources(error)) return PauseAccepting();
         if (!error) {
-            Admit(std::move(socket));
+            Admit(std::move(socket), lane);
             AcceptQueued();
-        } else if (error != asio::error::connection_aborted && sessions.empty()) {
-            // Out of descriptors or memory with no connection whose end would free some.
-            accept_retry.expires_after(kAcceptRetry);
-            accept_retry.async_wait([this](const error_code& cancelled) {
-                if (!cancelled) Accept();
-            });
-            return;
         }
+        Accept();
+    });
+}
+
+// Out of descriptors or memory: the oldest connection that holds no request makes room for the
+// one queued, which is accepted after a pause. Without such a connection the pause lets those
+// being served end.
+void FrontState::PauseAccepting() {
+    accept_paused = true;
+    {
+        const std::lock_guard lock(registry);
+        if (Session* oldest = OldestWaiting(nullptr)) Shed(*oldest);
+    }
+    accept_pause.expires_after(kAcceptPause);
+    accept_pause.async_wait([this](const error_code& cancelled) {
+        if (cancelled) return;
+        accept_paused = false;
         Accept();
     });
 }
@@ -398,31 +543,36 @@ void FrontState::Accept() {
 void FrontState::AcceptQueued() {
     for (int taken = 0; taken < kAcceptBurst && HasRoom(); ++taken) {
         error_code error;
-        tcp::socket socket = acceptor.accept(error);  // the acceptor does not block
+        Lane& lane = NextLane();
+        tcp::socket socket = acceptor.accept(lane.io, error);  // the acceptor does not block
         if (error) return;
-        Admit(std::move(socket));
+        Admit(std::move(socket), lane);
     }
 }
 
-void FrontState::Admit(tcp::socket socket) {
+void FrontState::Admit(tcp::socket socket, Lane& lane) {
     error_code error;
     const tcp::endpoint remote = socket.remote_endpoint(error);
     if (error) return;
     std::string peer = remote.address().to_string();
-    Session* room = nullptr;
-    if (const auto found = sessions_per_peer.find(peer);
-        found != sessions_per_peer.end() && found->second >= limits.max_connections_per_peer) {
-        room = OldestWaiting(&peer);
-        if (room == nullptr) return;  // every connection of the peer is being served
-    } else if (sessions.size() >= limits.max_connections) {
-        room = OldestWaiting(nullptr);
-        if (room == nullptr) return;
+    {
+        const std::lock_guard lock(registry);
+        Session* room = nullptr;
+        if (const auto found = sessions_per_peer.find(peer);
+            found != sessions_per_peer.end() && found->second >= limits.max_connections_per_peer) {
+            room = OldestWaiting(&peer);
+            if (room == nullptr) return;  // every connection of the peer is being served
+        } else if (sessions.size() >= limits.max_connections) {
+            room = OldestWaiting(nullptr);
+            if (room == nullptr) return;
+        }
+        if (room != nullptr) Shed(*room);
     }
-    if (room != nullptr) room->Close();
     // A reply may leave in more than one write; with Nagle's algorithm the last one would wait
     // for the client's delayed acknowledgement, some 40 ms.
     socket.set_option(tcp::no_delay(true), error);
-    std::make_shared<Session>(*this, std::move(socket), std::move(peer))->Start();
+    auto session = std::make_shared<Session>(*this, lane, std::move(socket), std::move(peer));
+    asio::post(lane.io, [session = std::move(session)] { session->Start(); });
 }
 
 // No more connections; those waiting for a request close now, the requests under way are
@@ -432,16 +582,29 @@ void FrontState::Stop(int signal) {
     if (handlers.stopping) handlers.stopping(signal);
     error_code ignored;
     acceptor.close(ignored);  // new clients are refused at once instead of waiting unserved
-    accept_retry.cancel();
-    const std::vector<Session*> open(sessions.begin(), sessions.end());
-    for (Session* session : open) session->Stop();
-    if (sessions.empty()) return;
+    accept_pause.cancel();
+    {
+        const std::lock_guard lock(registry);
+        for (Session* session : sessions) {
+            if (auto open = session->weak_from_this().lock()) {
+                asio::post(session->lane.io, [open = std::move(open)] { open->Stop(); });
+            }
+        }
+        if (sessions.empty()) return Drained();
+    }
     drain.expires_after(limits.drain);
     drain.async_wait([this](const error_code& cancelled) {
-        if (cancelled) return;
-        const std::vector<Session*> late(sessions.begin(), sessions.end());
-        for (Session* session : late) session->Close();
+        if (!cancelled) {
+            const std::lock_guard lock(registry);
+            while (!sessions.empty()) Shed(*sessions.front());
+        }
+        Drained();
     });
+}
+
+// The lanes return once the work they hold is done.
+void FrontState::Drained() {
+    for (auto& kept : lanes_kept) kept.reset();
 }
 
 HttpFront::HttpFront(const std::string& cert, const std::string& key, FrontLimits limits,
@@ -479,8 +642,16 @@ void HttpFront::Run() {
         if (!error) state.Stop(signal);
     });
     state.Accept();
+    std::vector<std::thread> threads;
+    for (std::size_t index = 1; index < state.lanes.size(); ++index) {
+        asio::io_context& lane = state.lanes[index]->io;
+        state.lanes_kept.push_back(asio::make_work_guard(lane));
+        threads.emplace_back([&lane] { lane.run(); });
+    }
     state.io.run();
+    for (std::thread& thread : threads) thread.join();
     state.workers.join();
+    state.finished = true;
 }
 
 }  // namespace tuvo::server

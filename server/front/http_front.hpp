@@ -41,19 +41,26 @@ struct FrontHandlers {
     std::function<void(int signal)> stopping;
 };
 
-// The HTTPS side of the service. One thread takes every connection through its TLS handshake and
-// reads each request whole (RequestReader, the deadlines above) with reads that hold no thread
-// while they wait; a pool of worker threads serves whole requests in the order they became whole,
-// and each reply goes back to the connection's thread to be sent. So slow, idle or silent clients
-// hold a connection slot and a little memory, never a worker, and no worker touches a connection.
+// The HTTPS side of the service. One thread per core (a lane) takes its share of the connections,
+// given out in turn, through their TLS handshakes and reads each request whole (RequestReader,
+// the deadlines above) with reads that hold no thread while they wait; a connection stays on its
+// lane's thread alone. A pool of worker threads serves whole requests in the order they became
+// whole, and each reply goes back to the connection's thread to be sent. So slow, idle or silent
+// clients hold a connection slot and a little memory, never a worker, and no worker touches a
+// connection.
 //
 // When every slot (or the peer's share of them) is taken, a new connection takes the slot of the
 // oldest connection that holds no request being served: a handshake or a request not yet whole,
-// or an idle one; without such a connection new ones wait in the listen queue.
+// or an idle one; without such a connection new ones wait in the listen queue. A connection that
+// has had its last reply and waits for the client to close holds a slot but no share of its
+// peer's. When the process runs out of descriptors, the oldest connection that holds no request
+// makes room in the same way, and accepting pauses briefly instead of failing again at once.
 //
-// On SIGINT or SIGTERM it stops taking connections, closes those that wait for a request, answers
-// the requests under way for up to `drain` (requests not yet taken by a worker get 503) and
-// returns from Run.
+// On SIGINT or SIGTERM it stops taking connections and closes those that wait for a request.
+// A connection goes on with what has already arrived of its next request, as one being served
+// does after its reply: a whole request gets 503, part of one 503 too, without waiting for the
+// rest. The requests under way are answered for up to `drain` (requests not yet taken by a
+// worker get 503), then Run returns.
 class HttpFront {
   public:
     // Throws when the certificate chain and key (PEM files) cannot be used.

@@ -64,6 +64,13 @@ RequestReader::Verdict RequestReader::Refuse(int status) {
 // body goes to the parser as it comes.
 RequestReader::Verdict RequestReader::Read() {
     if (verdict_ != Verdict::kIncomplete) return verdict_;
+    if (!parsing_ && !blank_line_skipped_ && Filled().starts_with("\r\n")) {
+        // One empty line before a request line is ignored (some clients send one after a body).
+        std::memmove(in_.data(), in_.data() + 2, filled_ - 2);
+        filled_ -= 2;
+        blank_line_skipped_ = true;
+        head_ = HeadCheck();
+    }
     if (!parsing_) {
         switch (head_.Scan(Filled())) {
             case HeadCheck::Verdict::kRefused:
@@ -113,6 +120,7 @@ HttpRequest RequestReader::TakeRequest() {
     parser_->Reset();
     head_ = HeadCheck();
     parsing_ = false;
+    blank_line_skipped_ = false;
     framed_ = 0;
     verdict_ = Verdict::kIncomplete;
     return request;

@@ -22,7 +22,8 @@ inline constexpr std::size_t kMaxChunkedBytes = 2 * kMaxBodyBytes;
 //   413  a body over kMaxBodyBytes, however it is framed (a length over it before the body
 //        comes), or a chunked one over kMaxChunkedBytes with its framing
 // A body is framed by Content-Length or chunked encoding whatever the method; without either it
-// is empty. Bytes after a request stay for the next one.
+// is empty. Bytes after a request stay for the next one; one empty line before a request line is
+// dropped.
 class RequestReader {
   public:
     enum class Verdict { kIncomplete, kComplete, kRefused };
@@ -61,7 +62,8 @@ class RequestReader {
     std::size_t filled_ = 0;  // of in_
     HeadCheck head_;
     std::unique_ptr<Parser> parser_;
-    bool parsing_ = false;    // the head passed; the parser has it
+    bool parsing_ = false;  // the head passed; the parser has it
+    bool blank_line_skipped_ = false;
     std::size_t framed_ = 0;  // bytes of this request the parser took
     Verdict verdict_ = Verdict::kIncomplete;
     int status_ = 0;

@@ -1,6 +1,7 @@
 #include "server/store/accounts.hpp"
 
 #include "server/store/api_error.hpp"
+#include "server/store/invitations.hpp"
 #include "server/store/names.hpp"
 #include "server/store/sqlite.hpp"
 
@@ -83,6 +84,7 @@ void SetPasswordHash(DbSession& db, std::int64_t account_id, std::string_view ha
         "UPDATE companies SET password_hash = ?, password_generation = password_generation + 1 "
         "WHERE id = ?",
         hash, account_id);
+    EndResetTokens(db, account_id);
 }
 
 }  // namespace tuvo::server

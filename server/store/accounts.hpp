@@ -42,7 +42,8 @@ std::optional<KeyOwner> FindKeyOwner(DbSession& db, std::string_view public_key)
 // one is returned.
 std::int64_t InsertAccount(DbSession& db, const Account& account, std::string_view password_hash);
 bool SetTrialEnd(DbSession& db, std::string_view company, std::int64_t at);
-// Sets a new password, which ends every token issued under the old one.
+// Inside a write transaction. Sets a new password, which ends every token issued under the old
+// one and every reset link of the account.
 void SetPasswordHash(DbSession& db, std::int64_t account_id, std::string_view hash);
 
 }  // namespace tuvo::server

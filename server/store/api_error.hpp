@@ -5,6 +5,9 @@
 
 namespace tuvo::server {
 
+// The text of the 503 for a write that found no room on the disk.
+inline constexpr const char* kStorageFull = "The service's storage is full; try again later";
+
 // A refusal that becomes the reply {"error": what()} with the given HTTP status.
 class ApiError : public std::runtime_error {
   public:

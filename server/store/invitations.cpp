@@ -39,9 +39,19 @@ bool ConsumeInvitation(DbSession& db, std::string_view code, std::int64_t now) {
 
 std::string CreateResetToken(DbSession& db, std::int64_t account_id, std::int64_t now) {
     const std::string token = Base64UrlEncode(RandomBytes(24));
+    EndResetTokens(db, account_id);
     db.Execute("INSERT INTO password_resets (token_hash, company_id, expires) VALUES (?, ?, ?)",
                Sha256Hex(token), account_id, now + kResetTokenLifetimeSeconds);
     return token;
+}
+
+bool IsLiveResetToken(DbSession& db, std::string_view token, std::int64_t now) {
+    return db
+        .Query(
+            "SELECT 1 FROM password_resets WHERE token_hash = ? AND used_at IS NULL AND expires > "
+            "?",
+            Sha256Hex(token), now)
+        .Next();
 }
 
 std::optional<std::int64_t> ConsumeResetToken(DbSession& db, std::string_view token,
@@ -53,6 +63,10 @@ std::optional<std::int64_t> ConsumeResetToken(DbSession& db, std::string_view to
         now, hash, now);
     if (!rows.Next()) return std::nullopt;
     return rows.Int(0);
+}
+
+void EndResetTokens(DbSession& db, std::int64_t account_id) {
+    db.Execute("DELETE FROM password_resets WHERE company_id = ?", account_id);
 }
 
 }  // namespace tuvo::server

@@ -24,11 +24,16 @@ bool ConsumeInvitation(DbSession& db, std::string_view code, std::int64_t now);
 
 inline constexpr std::int64_t kResetTokenLifetimeSeconds = 60 * 60;
 
-// One-time password reset tokens, valid for an hour.
+// One-time password reset tokens, valid for an hour. An account has one at most: a new one
+// replaces the one before. Setting the password ends it (SetPasswordHash).
 std::string CreateResetToken(DbSession& db, std::int64_t account_id, std::int64_t now);
+// Whether the token is live: known, unused and unexpired.
+bool IsLiveResetToken(DbSession& db, std::string_view token, std::int64_t now);
 // The account the token was made for, marking the token used; none when it is unknown,
 // used or expired.
 std::optional<std::int64_t> ConsumeResetToken(DbSession& db, std::string_view token,
                                               std::int64_t now);
+// Ends every reset token of the account.
+void EndResetTokens(DbSession& db, std::int64_t account_id);
 
 }  // namespace tuvo::server

@@ -25,14 +25,19 @@ KeyPair CreateKey(DbSession& db, std::int64_t account_id, std::string_view descr
     return pair;
 }
 
-std::vector<KeyInfo> ListKeys(DbSession& db, std::int64_t account_id) {
-    std::vector<KeyInfo> keys;
+std::int64_t CountKeys(DbSession& db, std::int64_t account_id) {
+    Rows rows = db.Query("SELECT COUNT(*) FROM api_keys WHERE company_id = ?", account_id);
+    rows.Next();
+    return rows.Int(0);
+}
+
+void ForEachKey(DbSession& db, std::int64_t account_id,
+                const std::function<void(const KeyRow&)>& visit) {
     Rows rows = db.Query(
         "SELECT public_key, description, created FROM api_keys WHERE company_id = ? "
         "ORDER BY created, id",
         account_id);
-    while (rows.Next()) keys.push_back({rows.Text(0), rows.Text(1), rows.Int(2)});
-    return keys;
+    while (rows.Next()) visit({rows.View(0), rows.View(1), rows.Int(2)});
 }
 
 bool DeleteKey(DbSession& db, std::int64_t account_id, std::string_view public_key) {

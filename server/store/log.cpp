@@ -27,4 +27,13 @@ void LogLine(std::string_view text) {
     }
 }
 
+std::string Printable(std::string_view text) {
+    std::string printable(text);
+    for (char& c : printable) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f) c = '?';
+    }
+    return printable;
+}
+
 }  // namespace tuvo::server

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/net/hex.hpp"
+#include "server/store/api_error.hpp"
 #include "server/store/crypto.hpp"
 #include "server/store/log.hpp"
 
@@ -53,18 +54,23 @@ std::string Render(const Mail& mail, std::time_t now) {
            ">\nDate: " + MailDate(now) + "\nSubject: " + mail.subject + "\n\n" + mail.body;
 }
 
+[[noreturn]] void WriteFailed(const fs::path& path, int error) {
+    if (error == ENOSPC || error == EDQUOT) throw ApiError(503, kStorageFull);
+    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(error));
+}
+
 void WriteNewFile(const fs::path& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+    if (fd < 0) WriteFailed(path, errno);
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const std::string reason = std::strerror(errno);
+            const int error = n < 0 ? errno : ENOSPC;
             ::close(fd);
-            throw std::runtime_error("cannot write " + path.string() + ": " + reason);
+            ::unlink(path.c_str());
+            WriteFailed(path, error);
         }
         written += static_cast<std::size_t>(n);
     }

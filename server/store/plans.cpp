@@ -5,8 +5,8 @@ namespace tuvo::server {
 namespace {
 
 constexpr Plan kPlans[] = {
-    {"io.trial", 1, 3, 10'000, 10, true},
-    {"io.pro", 2, 50, 1'000'000, 100, false},
+    {"io.trial", 1, 3, 50, 10'000, 10, true},
+    {"io.pro", 2, 50, 500, 1'000'000, 100, false},
 };
 
 }  // namespace

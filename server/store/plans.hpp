@@ -9,6 +9,7 @@ struct Plan {
     std::string_view name;
     int level;
     std::int64_t projects;
+    std::int64_t keys;  // API key pairs; far beyond what any account uses, so lists stay small
     std::int64_t monthly;
     std::int64_t rate;  // requests a second
     bool has_trial;

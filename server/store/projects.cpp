@@ -10,12 +10,11 @@ std::int64_t CountProjects(DbSession& db, std::int64_t account_id) {
     return rows.Int(0);
 }
 
-std::vector<ProjectInfo> ListProjects(DbSession& db, std::int64_t account_id) {
-    std::vector<ProjectInfo> projects;
+void ForEachProject(DbSession& db, std::int64_t account_id,
+                    const std::function<void(const ProjectRow&)>& visit) {
     Rows rows = db.Query(
         "SELECT name, created FROM projects WHERE company_id = ? ORDER BY created, id", account_id);
-    while (rows.Next()) projects.push_back({rows.Text(0), rows.Int(1)});
-    return projects;
+    while (rows.Next()) visit({rows.View(0), rows.Int(1)});
 }
 
 std::optional<std::int64_t> FindProject(DbSession& db, std::int64_t account_id,

@@ -79,6 +79,14 @@ constexpr const char* kMigrations[] = {
     R"sql(
     ALTER TABLE companies ADD COLUMN password_generation INTEGER NOT NULL DEFAULT 0;
     )sql",
+    // A new reset link or password ends the account's links, found by account.
+    R"sql(
+    CREATE INDEX password_resets_by_company ON password_resets(company_id);
+    )sql",
+    // Projects are listed oldest first: read in that order from an index, not sorted each time.
+    R"sql(
+    CREATE INDEX projects_by_company ON projects(company_id, created);
+    )sql",
 };
 
 constexpr int kCurrentVersion = static_cast<int>(std::size(kMigrations));

@@ -47,9 +47,13 @@ bool Rows::Next() {
 }
 
 std::string Rows::Text(int column) const {
+    return std::string(View(column));
+}
+
+std::string_view Rows::View(int column) const {
     const auto* text = sqlite3_column_text(statement_, column);
     const int size = sqlite3_column_bytes(statement_, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), size) : std::string();
+    return text ? std::string_view(reinterpret_cast<const char*>(text), size) : std::string_view();
 }
 
 DbSession::DbSession(const std::string& path, std::mutex& write_lock) : write_lock_(write_lock) {

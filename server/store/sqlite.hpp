@@ -17,6 +17,8 @@ class SqlError : public std::runtime_error {
   public:
     SqlError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
     bool IsConstraint() const { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
+    // The disk (or the database's size limit) had no room for a write.
+    bool IsFull() const { return (code_ & 0xff) == SQLITE_FULL; }
 
   private:
     int code_;
@@ -34,6 +36,8 @@ class Rows {
     bool Next();
     std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
     std::string Text(int column) const;
+    // The text in SQLite's own buffer, valid until the next step or the end of the query.
+    std::string_view View(int column) const;
     bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
   private:
@@ -69,6 +73,8 @@ class DbSession {
     // Abandons the open transaction; used on the error path, so it never throws.
     void RollBack() noexcept;
     std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+    // Frees the pages this connection keeps cached from earlier reads.
+    void ReleaseCache() { sqlite3_db_release_memory(db_); }
     std::mutex& WriteLock() { return write_lock_; }
 
   private:

@@ -33,13 +33,14 @@ KeyList Key_List() {
     if (!result.Success) ErrorDie(result.Message);
     return ConvertOrDie([&] {
         KeyList list;
-        for (const ReplyReader& element : ReplyReader(result.Data).Member("keys").Elements()) {
+        ReplyReader(result.Data).Member("keys").ForEachElement([&](const ReplyReader& element) {
+            const ReplyReader record = element.Reading({"key", "description", "created"});
             KeyStruct key;
-            key.Key = element.Text("key");
-            key.Description = element.Text("description");
-            key.Created = element.Integer("created");
+            key.Key = record.Text("key");
+            key.Description = record.Text("description");
+            key.Created = record.Integer("created");
             list.push_back(std::move(key));
-        }
+        });
         return list;
     });
 }

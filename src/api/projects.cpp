@@ -26,12 +26,13 @@ ProjectList Project_List() {
     if (!result.Success) ErrorDie(result.Message);
     return ConvertOrDie([&] {
         ProjectList list;
-        for (const ReplyReader& element : ReplyReader(result.Data).Member("projects").Elements()) {
+        ReplyReader(result.Data).Member("projects").ForEachElement([&](const ReplyReader& element) {
+            const ReplyReader record = element.Reading({"name", "created"});
             ProjectStruct project;
-            project.Name = element.Text("name");
-            project.Created = element.Integer("created");
+            project.Name = record.Text("name");
+            project.Created = record.Integer("created");
             list.push_back(std::move(project));
-        }
+        });
         return list;
     });
 }

@@ -11,14 +11,11 @@ ReplyReader ReplyReader::Member(std::string_view name) const {
     return ReplyReader(MemberOf(name), PathOf(name));
 }
 
-std::vector<ReplyReader> ReplyReader::Elements() const {
-    std::vector<JsonTree> children = node_.Children();
-    std::vector<ReplyReader> elements;
-    elements.reserve(children.size());
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        elements.emplace_back(std::move(children[i]), where_ + "[" + std::to_string(i) + "]");
-    }
-    return elements;
+void ReplyReader::ForEachElement(const std::function<void(const ReplyReader&)>& visit) const {
+    std::size_t index = 0;
+    node_.ForEachChild([&](const JsonTree& child) {
+        visit(ReplyReader(child, where_ + "[" + std::to_string(index++) + "]"));
+    });
 }
 
 std::map<std::string, ReplyReader> ReplyReader::Members() const {
@@ -29,8 +26,15 @@ std::map<std::string, ReplyReader> ReplyReader::Members() const {
     return members;
 }
 
+ReplyReader ReplyReader::Reading(std::vector<std::string_view> names) const {
+    ReplyReader reader(node_, where_);
+    reader.found_ = node_.Members(names);
+    reader.foundNames_ = std::move(names);
+    return reader;
+}
+
 std::string ReplyReader::Text(std::string_view name) const {
-    if (auto text = Present(name).Text()) return *text;
+    if (auto text = Present(name).Text()) return std::move(*text);
     WrongKind(name, "a text");
 }
 
@@ -53,9 +57,10 @@ bool ReplyReader::OptionalBoolean(std::string_view name, bool fallback) const {
 }
 
 JsonTree ReplyReader::MemberOf(std::string_view name) const {
-    // Only an object has members: a look-up on an array would gather from its elements.
-    if (node_.kind() != JsonTree::Kind::Object) return JsonTree();
-    return node_.Lookup({name});
+    for (std::size_t i = 0; i < foundNames_.size(); ++i) {
+        if (foundNames_[i] == name) return found_[i];
+    }
+    return node_.Member(name);  // only an object has members
 }
 
 JsonTree ReplyReader::Present(std::string_view name) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -27,11 +28,15 @@ class ReplyReader {
 
     // The reader of a member object; a missing object shows up as missing members when read.
     ReplyReader Member(std::string_view name) const;
-    // One reader per element of a list, named "keys[0]", "keys[1]", ...; anything but an array
-    // or an object gives none.
-    std::vector<ReplyReader> Elements() const;
+    // Calls `visit` with one reader per element of a list, named "keys[0]", "keys[1]", ..., in
+    // order, one at a time; anything but an array or an object gives none.
+    void ForEachElement(const std::function<void(const ReplyReader&)>& visit) const;
     // One reader per member of an object, by member name; anything but an object gives none.
     std::map<std::string, ReplyReader> Members() const;
+    // The same reader with the named members found in one pass over the object, for a record that
+    // reads several of them (each read would otherwise search the object anew). The names must
+    // outlive the reader, as literals do.
+    ReplyReader Reading(std::vector<std::string_view> names) const;
 
     // Required members: throw BadReply when missing, null or of another JSON kind.
     std::string Text(std::string_view name) const;
@@ -50,6 +55,8 @@ class ReplyReader {
 
     JsonTree node_;
     std::string where_;
+    std::vector<std::string_view> foundNames_;  // members already looked up, and their values
+    std::vector<JsonTree> found_;
 };
 
 // Runs a reply conversion; a BadReply ends the process through ErrorDie with its message.

@@ -109,9 +109,11 @@ std::optional<HttpRequest> BuildApiRequest(const ApiBase& base, const std::strin
     return request;
 }
 
-ApiResult ReduceReply(const std::optional<HttpResponse>& reply, std::string_view path) {
+ApiResult ReduceReply(std::optional<HttpResponse> reply, std::string_view path) {
     if (!reply) return {false, std::string(kConnectFailure), {}};
-    std::optional<JsonTree> tree = JsonTree::Parse(reply->body.empty() ? "{}" : reply->body);
+    // The tree takes the body over, so a long reply is held once.
+    std::optional<JsonTree> tree =
+        JsonTree::Parse(reply->body.empty() ? "{}" : std::move(reply->body));
     if (!tree) {
         tree = JsonTree::NewObject();
         tree->Set("error", "Bad API response for " + std::string(path));

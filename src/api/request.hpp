@@ -56,7 +56,7 @@ std::optional<HttpRequest> BuildApiRequest(const ApiBase& base, const std::strin
 
 // The reply (nullopt: no reply at all) reduced to an ApiResult; `path` names the call in the
 // "Bad API response for " text.
-ApiResult ReduceReply(const std::optional<HttpResponse>& reply, std::string_view path);
+ApiResult ReduceReply(std::optional<HttpResponse> reply, std::string_view path);
 
 // The request runner: progress indicator, worker thread, hand-over of the result. A failure whose
 // Message is exactly "Trial expired" ends the process with the upgrade message.

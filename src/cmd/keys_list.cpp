@@ -57,14 +57,14 @@ const cli::CommandRecord listCmd{"list", "List all available API keys",
 
 std::string KeyListTable(const KeyList& keys, const std::string& currentKey, int consoleWidth) {
     const std::size_t size = UnbreakableBytes(consoleWidth);
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(keys.size());
-    for (const KeyStruct& key : keys) {
-        rows.push_back({KeyCell(key, currentKey),
-                        Unbreaking(Printable(key.Description, LineFeeds::Keep), size),
-                        LocalDate(key.Created)});
-    }
-    return "\n" + RenderTable({"Access Key", "Description", "Created"}, rows);
+    LocalCalendarReader zone;
+    const auto cellsOf = [&](std::size_t row) -> std::vector<std::string> {
+        const KeyStruct& key = keys[row];
+        return RowOf(KeyCell(key, currentKey),
+                     Unbreaking(Printable(key.Description, LineFeeds::Keep), size),
+                     LocalDate(key.Created, zone));
+    };
+    return "\n" + RenderTable({"Access Key", "Description", "Created"}, keys.size(), cellsOf);
 }
 
 void printKeyList(const KeyList& keys) {

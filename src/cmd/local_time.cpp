@@ -1,6 +1,7 @@
 #include "cmd/local_time.hpp"
 
 #include <array>
+#include <charconv>
 #include <string_view>
 
 #include "platform/os/local_calendar.hpp"
@@ -14,30 +15,56 @@ constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// The number with at least `width` digits, zeros in front (and a sign before them).
-std::string Padded(std::int64_t number, std::size_t width, char pad = '0') {
-    std::string digits = std::to_string(number < 0 ? 0 - static_cast<std::uint64_t>(number)
-                                                   : static_cast<std::uint64_t>(number));
-    if (digits.size() < width) digits.insert(0, width - digits.size(), pad);
-    return number < 0 ? "-" + digits : digits;
+// Appends the number with at least `width` digits, `pad` in front (and a sign before them).
+void AppendPadded(std::string& out, std::int64_t number, std::size_t width, char pad = '0') {
+    char digits[24];
+    const std::uint64_t magnitude =
+        number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    const std::size_t length = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    if (number < 0) out += '-';
+    if (length < width) out.append(width - length, pad);
+    out.append(digits, length);
+}
+
+std::string DateOf(std::int64_t epochSeconds, const std::optional<LocalTime>& local) {
+    if (!local) return std::to_string(epochSeconds);
+    const CalendarTime& date = local->calendar;
+    std::string shown;
+    AppendPadded(shown, date.year, 4);
+    shown += '-';
+    AppendPadded(shown, date.month, 2);
+    shown += '-';
+    AppendPadded(shown, date.day, 2);
+    return shown;
 }
 
 }  // namespace
 
 std::string LocalDate(std::int64_t epochSeconds) {
-    const auto local = LocalCalendar(epochSeconds);
-    if (!local) return std::to_string(epochSeconds);
-    const CalendarTime& date = local->calendar;
-    return Padded(date.year, 4) + "-" + Padded(date.month, 2) + "-" + Padded(date.day, 2);
+    return DateOf(epochSeconds, LocalCalendar(epochSeconds));
+}
+
+std::string LocalDate(std::int64_t epochSeconds, LocalCalendarReader& zone) {
+    return DateOf(epochSeconds, zone.At(epochSeconds));
 }
 
 std::string LocalDateTime(std::int64_t epochSeconds) {
     const auto local = LocalCalendar(epochSeconds);
     if (!local) return std::to_string(epochSeconds);
     const CalendarTime& time = local->calendar;
-    return std::string(kWeekdays[time.weekday]) + " " + std::string(kMonths[time.month - 1]) + " " +
-           Padded(time.day, 2, ' ') + " " + Padded(time.hour, 2) + ":" + Padded(time.minute, 2) +
-           ":" + Padded(time.second, 2) + " " + local->zone + " " + Padded(time.year, 4);
+    std::string shown =
+        std::string(kWeekdays[time.weekday]) + " " + std::string(kMonths[time.month - 1]) + " ";
+    AppendPadded(shown, time.day, 2, ' ');
+    shown += ' ';
+    AppendPadded(shown, time.hour, 2);
+    shown += ':';
+    AppendPadded(shown, time.minute, 2);
+    shown += ':';
+    AppendPadded(shown, time.second, 2);
+    shown += ' ' + local->zone + ' ';
+    AppendPadded(shown, time.year, 4);
+    return shown;
 }
 
 }  // namespace tuvo

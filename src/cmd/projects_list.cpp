@@ -18,12 +18,11 @@ const cli::CommandRecord projectsListCmd{"list", "Lists all available projects",
                                          "Lists all available projects", ListHandler};
 
 std::string ProjectListTable(const ProjectList& projects) {
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(projects.size());
-    for (const ProjectStruct& project : projects) {
-        rows.push_back({Printable(project.Name), LocalDate(project.Created)});
-    }
-    return "\n" + RenderTable({"Name", "Created"}, rows) + "\n";
+    LocalCalendarReader zone;
+    const auto cellsOf = [&](std::size_t row) -> std::vector<std::string> {
+        return RowOf(Printable(projects[row].Name), LocalDate(projects[row].Created, zone));
+    };
+    return "\n" + RenderTable({"Name", "Created"}, projects.size(), cellsOf) + "\n";
 }
 
 void printProjectList(const ProjectList& keys) {

@@ -42,10 +42,11 @@ EMULATOR = shlex.split(os.environ.get("TUVO_EMULATOR", ""))
 
 
 def unshare():
-    """A new mount namespace: as root directly, else inside a user namespace of its own."""
+    """A new mount namespace: as root directly; otherwise inside a user namespace where this user
+    is root (the program then finds no account record of its own and takes HOME)."""
     if os.geteuid() == 0:
         return ["unshare", "--mount", "--propagation", "private"]
-    return ["unshare", "--user", "--map-current-user", "--mount", "--propagation", "private"]
+    return ["unshare", "--user", "--map-root-user", "--mount", "--propagation", "private"]
 
 
 # What runs a static TUVO_BIN with the test's account record as the system's.

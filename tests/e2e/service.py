@@ -13,6 +13,7 @@ import json
 import os
 import signal
 import socket
+import sqlite3
 import ssl
 import subprocess
 import time
@@ -157,6 +158,18 @@ class Service:
             args += ["--trial-ends", str(trial_ends)]
         key, secret = self.admin(*args).split()
         return Account(company, key, secret)
+
+    def add_keys(self, account, count):
+        """Writes `count` more key pairs of the account straight into the database, as many
+        creates through the API would, without their time."""
+        with sqlite3.connect(self.db) as db:
+            company_id = db.execute("SELECT id FROM companies WHERE name = ?",
+                                    (account.company,)).fetchone()[0]
+            db.executemany(
+                "INSERT INTO api_keys (company_id, public_key, secret, description, created) "
+                "VALUES (?, ?, ?, ?, ?)",
+                [(company_id, os.urandom(10).hex().upper(), os.urandom(32).hex(), f"added {i}",
+                  int(time.time())) for i in range(count)])
 
     def invite(self, email, name):
         """A new verification code for the e-mail address and name."""

@@ -92,6 +92,17 @@ def test_delete_asks_for_the_key_and_reports_the_service_refusal(tuvo, signed_in
     )
 
 
+def test_create_past_the_plans_bound_shows_the_service_refusal(tuvo, signed_in, service):
+    service.add_keys(signed_in, 499)  # with the first key, the 500 that io.pro allows
+    assert run_screen(tuvo, "keys", "create", "one", "more") == (
+        MAGIC
+        + "\nOops there was an error: Key limit reached: the io.pro plan allows 500 API keys; "
+        "delete one to create another\n\n",
+        "",
+        0,
+    )
+
+
 DELETE_DESCRIPTION = (
     "So you don't need one of your API keys anymore?\n"
     "\n"

@@ -108,7 +108,7 @@ def test_secrets_stay_out_of_reach(service):
     code = service.invite("fay@example.test", "Fay")
     assert mode(service.db) == 0o600
     with sqlite3.connect(service.db) as db:
-        assert db.execute("PRAGMA user_version").fetchone() == (2,)
+        assert db.execute("PRAGMA user_version").fetchone() == (4,)
         assert db.execute("PRAGMA journal_mode").fetchone() == ("wal",)
         stored_hash = db.execute("SELECT password_hash FROM companies WHERE name = ?",
                                  (acme.company,)).fetchone()[0]

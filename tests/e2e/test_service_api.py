@@ -50,6 +50,26 @@ def test_key_pairs_are_created_listed_and_deleted(service):
         assert service.signed("POST", f"/{acme.company}/keys", acme, body) == (400, {"error": error})
 
 
+def test_keys_stop_at_the_plans_bound(service):
+    acme = service.new_account(plan="io.trial")
+    service.add_keys(acme, 48)  # with the first key, one short of the trial's 50
+
+    def call(method, path, body=None):  # more calls than the trial's 10 a second
+        return retry_when_rate_limited(lambda: service.signed(method, f"/{acme.company}{path}",
+                                                              acme, body))
+
+    status, last = call("POST", "/keys", {"description": "the 50th"})
+    assert status == 200
+    refused = (403, {"error": "Key limit reached: the io.trial plan allows 50 API keys; "
+                              "delete one to create another"})
+    assert call("POST", "/keys", {"description": "the 51st"}) == refused
+    keys = call("GET", "/keys")[1]["keys"]
+    assert len(keys) == 50 and keys[-1]["key"] == last["public_key"]
+    assert call("DELETE", f"/keys/{last['public_key']}") == (200, {})
+    assert call("POST", "/keys")[0] == 200
+    assert call("POST", "/keys") == refused
+
+
 def test_projects_follow_the_name_rules_and_the_plan(service):
     acme = service.new_account(plan="io.trial")
 
@@ -95,7 +115,8 @@ def test_login_by_company_or_email(service):
 
 
 def test_password_guessing_is_refused_after_ten_failures(service):
-    """Even the right password is refused then, before any hashing; other accounts are not."""
+    """Even the right password is refused then from that address, before any hashing; other
+    accounts are not."""
     acme, globex = service.new_account(), service.new_account()
     wrong = (401, {"error": "Wrong company, e-mail or password"})
     for _ in range(10):
@@ -111,8 +132,8 @@ def test_password_guessing_is_refused_after_ten_failures(service):
 def test_password_reset_mails_a_one_time_link(service):
     acme = service.new_account()
     email = f"{acme.company}@example.test"
-    assert service.request("POST", "/account/reset", body={"user": "nobody-here"}) == (
-        404, {"error": "No account with that company name or e-mail address"})
+    # The answer tells nobody whether an account exists.
+    assert service.request("POST", "/account/reset", body={"user": "nobody-here"}) == (200, {})
 
     session = login(service, acme.company, service.password)
     assert service.request("POST", "/account/reset", body={"user": email}) == (200, {})

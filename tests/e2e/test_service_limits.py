@@ -7,6 +7,8 @@ import hashlib
 import http.client
 import json
 import os
+import re
+import resource
 import select
 import selectors
 import socket
@@ -20,12 +22,14 @@ import pytest
 WORKERS = 64  # the service's default worker threads
 REQUEST_DEADLINE = 10  # seconds to send a request's head and body
 ANSWER_WITHIN = 2  # seconds for a new client's request while others hog the service
+RESET_MAILS_PER_ACCOUNT = 3  # an hour
+RESET_REQUESTS_PER_ADDRESS = 20  # an hour
 
 
-def open_tls(service):
+def open_tls(service, context=None):
     raw = socket.create_connection(("127.0.0.1", service.port), timeout=10)
-    return ssl.create_default_context(cafile=service.ca_file).wrap_socket(
-        raw, server_hostname="localhost")
+    context = context or ssl.create_default_context(cafile=service.ca_file)
+    return context.wrap_socket(raw, server_hostname="localhost")
 
 
 def read_reply(tls, reply=b""):
@@ -414,3 +418,324 @@ def test_a_stop_answers_running_logins_refuses_waiting_ones_and_ends_in_time(ser
     assert stopped_after <= 5
     assert 401 in statuses, statuses
     assert set(statuses) <= {401, 503, None}, statuses
+
+
+def request_from(service, address, method, path, body=None, headers=None):
+    """One request from the given loopback address: (status, parsed JSON reply)."""
+    connection = http.client.HTTPSConnection("127.0.0.1", service.port, timeout=30,
+                                             source_address=(address, 0),
+                                             context=service_tls(service))
+    try:
+        connection.request(method, "/v1" + path, body=json.dumps(body) if body else None,
+                           headers=headers or {})
+        reply = connection.getresponse()
+        return reply.status, json.loads(reply.read())
+    finally:
+        connection.close()
+
+
+def service_tls(service):
+    return ssl.create_default_context(cafile=service.ca_file)
+
+
+class Flood:
+    """`per_address` clients from each address, each sending the request that `make_request`
+    gives (method, path, body) on a kept-alive connection again and again until stopped."""
+
+    def __init__(self, service, addresses, per_address, make_request):
+        self.service = service
+        self.make_request = make_request
+        self.stopped = threading.Event()
+        self.statuses = []
+        self.clients = [threading.Thread(target=self._run, args=(address,), daemon=True)
+                        for address in addresses for _ in range(per_address)]
+        self.answered = threading.Semaphore(0)
+
+    def __enter__(self):
+        for client in self.clients:
+            client.start()
+        return self
+
+    def __exit__(self, *_):
+        self.stopped.set()
+        for client in self.clients:
+            client.join(30)
+
+    def wait_until_each_was_answered(self, timeout):
+        """Each client's first request was answered (or failed): the flood is under way."""
+        until = time.monotonic() + timeout
+        return all(self.answered.acquire(timeout=max(0, until - time.monotonic()))
+                   for _ in self.clients)
+
+    def _run(self, address):
+        connection = None
+        first = True
+        while not self.stopped.is_set():
+            method, path, body = self.make_request()
+            try:
+                if connection is None:
+                    connection = http.client.HTTPSConnection(
+                        "127.0.0.1", self.service.port, timeout=60, source_address=(address, 0),
+                        context=service_tls(self.service))
+                connection.request(method, "/v1" + path, body=json.dumps(body),
+                                   headers={"Content-Type": "application/json"})
+                reply = connection.getresponse()
+                reply.read()
+                self.statuses.append(reply.status)
+            except (OSError, http.client.HTTPException):
+                self.statuses.append(None)
+                connection.close()
+                connection = None
+                time.sleep(0.01)  # the service is stopping or full: do not spin
+            if first:
+                first = False
+                self.answered.release()
+        if connection is not None:
+            connection.close()
+
+
+def test_a_flood_of_bad_reset_links_neither_slows_the_service_nor_its_stop(service):
+    """Each of 200 clients keeps a reset with a made-up link in flight, with production-like
+    password hashing: a link that is not live costs no hashing."""
+    acme = service.new_account()
+    restart_with_slow_logins(service, 0.33)
+    bad_reset = lambda: ("POST", f"/account/reset/{os.urandom(24).hex()}",
+                         {"password": "abcdefgh"})
+    try:
+        with Flood(service, ["127.0.0.2", "127.0.0.3"], 100, bad_reset) as flood:
+            assert flood.wait_until_each_was_answered(30)
+            status, seconds = timed_ping(service, acme)
+            started = time.monotonic()
+            service.stop()
+            stopped_after = time.monotonic() - started
+    finally:
+        service.start()
+    assert status == 200
+    assert seconds <= ANSWER_WITHIN
+    assert stopped_after <= 5
+    assert set(flood.statuses) <= {400, 503, None}
+    assert 400 in flood.statuses
+
+
+def login_from(service, address, login, password):
+    return request_from(service, address, "POST", "/account/login",
+                        {"login": login, "password": password})
+
+
+def test_a_login_flood_from_three_addresses_leaves_the_real_user_a_seat(service):
+    acme = service.new_account()
+    restart_with_slow_logins(service, 0.1)
+    unknown_login = lambda: ("POST", "/account/login",
+                             {"login": f"x{os.urandom(6).hex()}", "password": "not-it-at-all"})
+    try:
+        with Flood(service, ["127.0.0.2", "127.0.0.3", "127.0.0.4"], 14, unknown_login) as flood:
+            assert flood.wait_until_each_was_answered(30)
+            statuses = [login_from(service, "127.0.0.5", acme.company, service.password)[0]
+                        for _ in range(10)]
+    finally:
+        service.restart()
+    assert statuses == [200] * 10
+    # The flood's refusals counted toward its addresses' limits.
+    assert 429 in flood.statuses
+
+
+def test_wrong_logins_from_many_addresses_do_not_lock_the_owner_out(service):
+    acme = service.new_account()
+    wrong = (401, {"error": "Wrong company, e-mail or password"})
+    for index in range(10):
+        assert login_from(service, f"127.0.0.{10 + index}", acme.company, "a guess") == wrong
+    status, reply = login_from(service, "127.0.0.30", acme.company, service.password)
+    assert (status, reply.get("company")) == (200, acme.company)
+
+
+def reset_tokens(service, email):
+    return [re.search(r"reset\?token=([A-Za-z0-9_-]+)", mail).group(1)
+            for mail in service.mails() if f"<{email}>" in mail]
+
+
+def test_a_reset_request_answers_alike_for_known_and_unknown_names(service):
+    acme = service.new_account()
+    email = f"{acme.company}@example.test"
+    answers = [request_from(service, "127.0.0.40", "POST", "/account/reset", {"user": user})
+               for user in (acme.company, "nobody-here", email, "nobody@example.test")]
+    assert answers == [(200, {})] * 4
+    assert len(reset_tokens(service, email)) == 2
+    assert not any("<nobody@example.test>" in mail for mail in service.mails())
+
+
+def test_reset_requests_are_throttled_per_account_and_per_address(service):
+    acme = service.new_account()
+    email = f"{acme.company}@example.test"
+    # From many addresses, one account gets a few mails; every answer is the same.
+    answers = [request_from(service, f"127.0.1.{index}", "POST", "/account/reset",
+                            {"user": acme.company}) for index in range(1, 11)]
+    assert answers == [(200, {})] * 10
+    assert len(reset_tokens(service, email)) == RESET_MAILS_PER_ACCOUNT
+    # From one address, names known or not are refused alike past its share.
+    users = [service.new_account().company for _ in range(3)] + ["nobody-at-all"]
+    statuses = [request_from(service, "127.0.2.1", "POST", "/account/reset",
+                             {"user": users[index % len(users)]})[0]
+                for index in range(RESET_REQUESTS_PER_ADDRESS + 4)]
+    assert statuses == [200] * RESET_REQUESTS_PER_ADDRESS + [429] * 4
+
+
+def test_only_the_newest_reset_link_works_and_only_once(service):
+    acme = service.new_account()
+    email = f"{acme.company}@example.test"
+    for _ in range(2):
+        assert request_from(service, "127.0.0.41", "POST", "/account/reset",
+                            {"user": email}) == (200, {})
+    older, newer = reset_tokens(service, email)
+    refused = (400, {"error": "This reset link is unknown, used or expired"})
+    new_password = {"password": "a new password"}
+    assert service.request("POST", f"/account/reset/{older}", body=new_password) == refused
+    assert service.request("POST", f"/account/reset/{newer}", body=new_password) == (200, {})
+    for token in (older, newer):
+        assert service.request("POST", f"/account/reset/{token}", body=new_password) == refused
+
+
+@pytest.mark.parametrize("request_line", [
+    b"G\x1bET /v1/settings_describe HTTP/1.1",
+    b"GET\x07 /v1/settings_describe HTTP/1.1",
+    b"GE\rT /v1/settings_describe HTTP/1.1",
+    b"G\x7fET /v1/settings_describe HTTP/1.1",
+    b"G\x00ET /v1/settings_describe HTTP/1.1",
+    b"G\x9bET /v1/settings_describe HTTP/1.1",
+    b"GET /v1/settings_\x1b[2Jdescribe HTTP/1.1",
+    b"GET /v1/\x08\x08\x08 HTTP/1.1",
+    b"\x1b]0;title\x07 / HTTP/1.1",
+], ids=["ESC in the method", "BEL after the method", "CR in the method", "DEL in the method",
+        "NUL in the method", "C1 CSI in the method", "ESC in the path", "backspaces in the path",
+        "a terminal title as the method"])
+def test_hostile_request_lines_reach_the_log_as_printable_text(service, request_line):
+    logged_before = len(service.log_path.read_bytes())
+    tls = open_tls(service)
+    tls.sendall(request_line + b"\r\nHost: localhost\r\n\r\n")
+    assert read_reply(tls) == (400, {"error": "Bad request"})
+    logged = service.log_path.read_bytes()[logged_before:]
+    assert b" 400 " in logged
+    assert not [byte for byte in logged.replace(b"\n", b"") if byte < 0x20 or byte >= 0x7f]
+
+
+def test_one_empty_line_before_a_request_line_is_ignored(service):
+    tls = open_tls(service)
+    tls.sendall(b"\r\n" + head("GET", "/settings_describe", "Connection: close"))
+    assert read_reply(tls)[0] == 200
+
+
+def cpu_seconds(pid):
+    """The user and system time the process has used so far."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rpartition(")")[2].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def descriptors(pid):
+    return len(os.listdir(f"/proc/{pid}/fd"))
+
+
+def waiting_to_be_accepted(port):
+    """The connections in the listen queue of the port: the kernel shows their number as the
+    listening socket's receive queue."""
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as sockets:
+            for line in list(sockets)[1:]:
+                local, _, state, queues = line.split()[1:5]
+                if state == "0A" and int(local.rpartition(":")[2], 16) == port:
+                    return int(queues.partition(":")[2], 16)
+    return 0
+
+
+def test_at_the_descriptor_limit_the_service_idles_and_makes_room(service):
+    acme = service.new_account()
+    assert timed_ping(service, acme)[0] == 200  # leaves a database connection for later ones
+    pid = service.pid
+    limit = descriptors(pid) + 100
+    soft, hard = resource.prlimit(pid, resource.RLIMIT_NOFILE)
+    resource.prlimit(pid, resource.RLIMIT_NOFILE, (limit, hard))
+    silent = []
+    try:
+        # 50 more than the service can take: they wait in the listen queue.
+        silent = [socket.create_connection(("127.0.0.1", service.port)) for _ in range(150)]
+        # The service makes room for the waiting ones by closing the oldest silent ones; once
+        # none waits, there is nothing left to do.
+        deadline = time.monotonic() + 10
+        while ((descriptors(pid) < limit - 1 or waiting_to_be_accepted(service.port))
+               and time.monotonic() < deadline):
+            time.sleep(0.01)
+        assert descriptors(pid) >= limit - 1, "the service never reached its descriptor limit"
+        assert not waiting_to_be_accepted(service.port), "the service never made room"
+        started, used = time.monotonic(), cpu_seconds(pid)
+        time.sleep(1)
+        busy = (cpu_seconds(pid) - used) / (time.monotonic() - started)
+        status, seconds = timed_ping(service, acme)
+    finally:
+        resource.prlimit(pid, resource.RLIMIT_NOFILE, (soft, hard))
+        for connection in silent:
+            connection.close()
+    assert busy < 0.1, f"{busy:.0%} of a core with nothing to do"
+    assert status == 200
+    assert seconds < ANSWER_WITHIN
+    assert timed_ping(service, acme)[0] == 200
+
+
+def test_closing_connections_leave_an_address_its_whole_share(service):
+    """440 connections of one address stay open while others of it close around them."""
+    context = ssl.create_default_context(cafile=service.ca_file)
+    # Connections yet to begin their handshake, quick to open: the service keeps them for 10 s.
+    held = [socket.create_connection(("127.0.0.1", service.port)) for _ in range(440)]
+    closing = []
+    try:
+        for _ in range(40):  # each answered, then held open: the service lingers on it
+            tls = open_tls(service, context)
+            tls.sendall(head("GET", "/settings_describe", "Connection: close"))
+            assert read_reply(tls)[0] == 200
+            closing.append(tls)
+        # The service has sent nothing on a connection it keeps; one it closed reads its end.
+        closed = select.select(held, [], [], 0)[0]
+    finally:
+        for connection in held + closing:
+            connection.close()
+    assert not closed, f"{len(closed)} of {len(held)} connections were closed"
+
+
+def read_replies(tls):
+    """The statuses of every reply on the connection until the service closes it."""
+    received = b""
+    try:
+        while chunk := tls.recv(65536):
+            received += chunk
+    except OSError:
+        pass  # reset: what came before still counts
+    statuses = []
+    while received:
+        head_bytes, _, rest = received.partition(b"\r\n\r\n")
+        lines = head_bytes.split(b"\r\n")
+        length = next(int(line.split(b":")[1]) for line in lines
+                      if line.lower().startswith(b"content-length:"))
+        statuses.append(int(lines[0].split()[1]))
+        received = rest[length:]
+    return statuses
+
+
+@pytest.mark.parametrize("together", [True, False],
+                         ids=["sent with the first", "sent while the first is served"])
+def test_a_stop_answers_a_request_that_has_already_arrived(service, together):
+    restart_with_slow_logins(service, 2)
+    login = json.dumps({"login": "nobody@example.test", "password": "not-the-password"}).encode()
+    first = head("POST", "/account/login", "Content-Type: application/json",
+                 f"Content-Length: {len(login)}") + login
+    second = head("GET", "/settings_describe")
+    tls = open_tls(service)
+    try:
+        tls.sendall(first + second if together else first)
+        time.sleep(0.5)  # the login is being served
+        if not together:
+            tls.sendall(second)
+        service.stop()
+        statuses = read_replies(tls)
+    finally:
+        tls.close()
+        service.stop()
+        service.start()
+    assert statuses in ([401, 503], [401, 200]), statuses

@@ -29,10 +29,6 @@ pytestmark = pytest.mark.windows
 CANNOT_CONNECT = (MAGIC + "\nOops there was an error: Couldn't connect to the API\n\n", "", 0)
 
 
-def openssl(*args):
-    subprocess.run(["openssl", *args], check=True, capture_output=True)
-
-
 def certificate_of_another_authority(root, _service):
     """A certificate for localhost from an authority of its own (named like the service's):
     (certificate, key, authority) files."""
@@ -44,16 +40,13 @@ def certificate_of_another_authority(root, _service):
 
 def certificate_for_another_host(root, service):
     """A certificate for other.example from the service's own authority."""
-    authority = Path(service.ca_file)
-    certificate, key, request = root / "other.pem", root / "other.key", root / "other.csr"
-    extensions = root / "other.ext"
-    extensions.write_text("subjectAltName=DNS:other.example\nextendedKeyUsage=serverAuth\n")
-    openssl("ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", str(key))
-    openssl("req", "-new", "-key", str(key), "-subj", "/CN=other.example", "-out", str(request))
-    openssl("x509", "-req", "-in", str(request), "-CA", str(authority),
-            "-CAkey", str(authority.with_name("ca.key")), "-CAserial", str(root / "other.srl"),
-            "-CAcreateserial", "-days", "2", "-extfile", str(extensions), "-out", str(certificate))
-    return certificate, key, authority
+    certs = root / "other-host"
+    certs.mkdir()
+    for name in ("ca.pem", "ca.key"):
+        shutil.copy(Path(service.ca_file).with_name(name), certs / name)
+    subprocess.run([str(SOURCE_DIR / "scripts" / "make-certs.sh"), str(certs), "other.example"],
+                   check=True, capture_output=True)
+    return certs / "server.pem", certs / "server.key", certs / "ca.pem"
 
 
 class Impostor(TlsServer):

@@ -6,7 +6,7 @@ namespace whose /etc is the machine's with /etc/ssl and /etc/pki replaced by one
 only the local service's authority, so nothing else this machine trusts can stand in for it.
 """
 
-import shutil
+import subprocess
 
 import pytest
 
@@ -30,31 +30,38 @@ LAYOUTS = [
     ("hashed /etc/pki/tls/certs", "/etc/pki/tls/certs/"),
 ]
 
-# Replaces /etc/ssl and /etc/pki for the rest of the namespace's life, by an overlay whose upper
-# layer is the test's own: the machine's /etc is never written. Then runs the command.
+# Gives the namespace an /etc of its own: a fresh one that links every entry of the machine's
+# (reached through a bind mount) but ssl and pki, so that nothing of /etc needs to be writable and
+# the machine's is never touched. Then puts the authority in its place and runs the command.
 IN_LAYOUT = """
 set -e
-upper=$1 work=$2 authority=$3 place=$4
-shift 4
-mount -t overlay overlay -o "lowerdir=/etc,upperdir=$upper,workdir=$work" /etc
-rm -rf /etc/ssl /etc/pki
+scratch=$1 authority=$2 place=$3
+shift 3
+mkdir -p "$scratch/etc"
+mount --bind /etc "$scratch/etc"
+mount -t tmpfs tmpfs /etc
+for entry in "$scratch"/etc/* "$scratch"/etc/.[!.]*; do
+  [ -e "$entry" ] || [ -L "$entry" ] || continue
+  case ${entry##*/} in ssl | pki) ;; *) ln -s "$entry" "/etc/${entry##*/}" ;; esac
+done
 if [ -n "$place" ]; then
-  case "$place" in
-    */) mkdir -p "$place"
-        cp "$authority" "$place$(openssl x509 -hash -noout -in "$authority").0" ;;
-    *) mkdir -p "$(dirname "$place")"; cp "$authority" "$place" ;;
-  esac
+  mkdir -p "${place%/*}"
+  cp "$authority" "$place"
 fi
 exec "$@"
 """
 
 
+def hashed_name(authority):
+    return subprocess.run(["openssl", "x509", "-hash", "-noout", "-in", authority], check=True,
+                          capture_output=True, text=True).stdout.strip() + ".0"
+
+
 def run_in_layout(tuvo, tmp_path, authority, place, *args):
-    upper, work = tmp_path / "upper", tmp_path / "work"
-    for folder in (upper, work):
-        shutil.rmtree(folder, ignore_errors=True)
-        folder.mkdir()
-    command = [*unshare(), "sh", "-c", IN_LAYOUT, "sh", str(upper), str(work), authority, place,
+    if place.endswith("/"):
+        place += hashed_name(authority)
+    scratch = tmp_path / "namespace"
+    command = [*unshare(), "sh", "-c", IN_LAYOUT, "sh", str(scratch), authority, place,
                *tuvo.command(args)]
     result = tuvo.run_command(command)
     return screen(result.stdout), result.stderr, result.status

@@ -245,13 +245,13 @@ def test_redirected_answers_lose_their_outer_blanks_but_keep_their_tabs(client, 
 
 
 @pytest.mark.windows
-@pytest.mark.parametrize("known, verdict", [
-    (True, "We found your account and sent you a reset email!"),
-    (False, "Sadly we could not find that account..."),
-], ids=["found", "not found"])
-def test_a_command_without_configuration_runs_the_wizard_instead(client, service, known, verdict):
+@pytest.mark.parametrize("known", [True, False], ids=["known", "unknown"])
+def test_a_command_without_configuration_runs_the_wizard_instead(client, service, known):
+    """The service answers a reset request alike for known and unknown names, so the screen is
+    the same; only a known name gets a mail."""
     user = f"{service.new_account().company}@example.test" if known else "nobody@example.test"
     path = client.shown_config_path
+    verdict = "We found your account and sent you a reset email!"
 
     run = client.run("keys", "list", input=answers("n", "3", user))
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/net/json_check.hpp"
+#include "platform/net/json_text.hpp"
 #include "platform/net/string_repair.hpp"
 
 namespace tuvo {
@@ -11,11 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-// Deeper replies are refused while parsing: copying or printing a tree recurses once per level,
-// so an unbounded depth would let a hostile reply overflow the stack.
+// Deeper replies are refused while parsing: printing a tree recurses once per level, so an
+// unbounded depth would let a hostile reply overflow the stack.
 constexpr int kMaxDepth = 512;
-
-struct TooDeep {};
 
 // JSON text that is also safe to embed in HTML: the usual writer's extra escapes.
 std::string EscapeHtmlSensitive(const std::string& text) {
@@ -44,72 +44,95 @@ std::string EscapeHtmlSensitive(const std::string& text) {
 
 JsonTree::JsonTree() = default;
 
-JsonTree::JsonTree(std::shared_ptr<json> root, json* node) : root_(std::move(root)), node_(node) {}
+JsonTree::JsonTree(std::shared_ptr<const std::string> text, std::size_t at)
+    : text_(std::move(text)), at_(at) {}
 
-JsonTree JsonTree::Own(json value) {
-    auto root = std::make_shared<json>(std::move(value));
-    json* node = root.get();
-    return JsonTree(std::move(root), node);
+JsonTree JsonTree::Own(std::string text) {
+    const std::size_t at = json_text::SkipSpace(text, 0);
+    return JsonTree(std::make_shared<const std::string>(std::move(text)), at);
 }
 
 JsonTree JsonTree::NewObject() {
-    return Own(json::object());
+    return Own("{}");
 }
 
-std::optional<JsonTree> JsonTree::Parse(std::string_view text) {
+std::optional<JsonTree> JsonTree::Parse(std::string text) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark)) return std::nullopt;  // not white space
-    const json::parser_callback_t refuseDeepNesting = [](int depth, json::parse_event_t event,
-                                                         json&) {
-        if ((event == json::parse_event_t::object_start ||
-             event == json::parse_event_t::array_start) &&
-            depth >= kMaxDepth) {
-            throw TooDeep{};
-        }
-        return true;
-    };
+    if (IsOneJsonValue(text, kMaxDepth)) return Own(std::move(text));
     // A reply with a bad byte or a lone surrogate in a text still reads, with U+FFFD in its place.
-    const std::optional<std::string> repaired = RepairJsonStrings(text);
-    try {
-        return Own(json::parse(repaired ? std::string_view(*repaired) : text, refuseDeepNesting));
-    } catch (const json::exception&) {
-        return std::nullopt;
-    } catch (const TooDeep&) {
-        return std::nullopt;
-    }
+    // The check refuses both, so only a refused text can need the repair.
+    std::optional<std::string> repaired = RepairJsonStrings(text);
+    if (!repaired || !IsOneJsonValue(*repaired, kMaxDepth)) return std::nullopt;
+    return Own(std::move(*repaired));
 }
 
+namespace {
+
+// The tree's text as the library's value (a set or a print reads the whole node anyway).
+json Materialized(std::string_view value) {
+    return json::parse(value);
+}
+
+// The object's text with one member set (invalid UTF-8 in it replaced: the text stays JSON).
+std::string WithMember(std::string_view object, std::string_view key, json member) {
+    json updated = Materialized(object);
+    updated[std::string(key)] = std::move(member);
+    return updated.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
 void JsonTree::Set(std::string_view key, std::string_view value) {
-    if (node_ && node_->is_object()) (*node_)[std::string(key)] = std::string(value);
+    if (kind() == Kind::Object) *this = Own(WithMember(Value(), key, json(std::string(value))));
 }
 
 void JsonTree::Set(std::string_view key, const std::map<std::string, std::string>& value) {
-    if (node_ && node_->is_object()) (*node_)[std::string(key)] = json(value);
+    if (kind() == Kind::Object) *this = Own(WithMember(Value(), key, json(value)));
 }
 
 std::string JsonTree::Serialize() const {
-    if (!node_) return "{}";
-    return EscapeHtmlSensitive(node_->dump(-1, ' ', false, json::error_handler_t::replace));
+    if (!text_) return "{}";
+    return EscapeHtmlSensitive(
+        Materialized(Value()).dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+std::string_view JsonTree::Value() const {
+    if (!text_) return {};
+    return std::string_view(*text_).substr(at_, json_text::ValueEnd(*text_, at_) - at_);
+}
+
+char JsonTree::Lead() const {
+    return text_ ? (*text_)[at_] : '\0';
+}
+
+JsonTree JsonTree::Member(std::string_view name) const {
+    return Members({name}).front();
+}
+
+std::vector<JsonTree> JsonTree::Members(const std::vector<std::string_view>& names) const {
+    std::vector<JsonTree> found(names.size());
+    if (Lead() != '{') return found;
+    json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (json_text::StringEquals(token, names[i])) found[i] = At(valueAt);
+        }
+    });
+    return found;
 }
 
 JsonTree JsonTree::Walk(const std::vector<std::string_view>& keys, std::size_t next) const {
-    if (!node_) return {};
+    if (!text_) return {};
     if (next == keys.size()) return *this;
-    if (node_->is_object()) {
-        const auto member = node_->find(keys[next]);
-        if (member == node_->end()) return {};
-        return At(&*member).Walk(keys, next + 1);
-    }
-    if (node_->is_array()) {
-        json gathered = json::array();
-        for (json& element : *node_) {
-            const JsonTree found = At(&element).Walk(keys, next);
-            if (found.HasValue()) gathered.push_back(*found.node_);
-        }
-        if (gathered.empty()) return {};
-        return Own(std::move(gathered));
-    }
-    return {};
+    if (Lead() == '{') return Member(keys[next]).Walk(keys, next + 1);
+    if (Lead() != '[') return {};
+    std::string gathered;
+    json_text::ForEachElement(*text_, at_, [&](std::size_t elementAt) {
+        const JsonTree found = At(elementAt).Walk(keys, next);
+        if (found.HasValue()) gathered.append(gathered.empty() ? "[" : ",").append(found.Value());
+    });
+    if (gathered.empty()) return {};
+    return Own(std::move(gathered.append("]")));
 }
 
 JsonTree JsonTree::Lookup(const std::vector<std::string_view>& keys) const {
@@ -132,62 +155,65 @@ bool JsonTree::Exists(const std::vector<std::string_view>& keys) const {
 }
 
 bool JsonTree::HasValue() const {
-    return node_ && !node_->is_null();
+    return text_ && Lead() != 'n';
 }
 
 JsonTree::Kind JsonTree::kind() const {
-    if (!node_) return Kind::None;
-    switch (node_->type()) {
-        case json::value_t::null:
-        case json::value_t::discarded:
+    switch (Lead()) {
+        case '\0':
+            return Kind::None;
+        case 'n':
             return Kind::Null;
-        case json::value_t::string:
+        case '"':
             return Kind::Text;
-        case json::value_t::boolean:
+        case 't':
+        case 'f':
             return Kind::Boolean;
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float:
-            return Kind::Number;
-        case json::value_t::array:
+        case '[':
             return Kind::Array;
-        case json::value_t::object:
-        case json::value_t::binary:
-            break;
+        case '{':
+            return Kind::Object;
+        default:
+            return Kind::Number;
     }
-    return Kind::Object;
+}
+
+void JsonTree::ForEachChild(const std::function<void(const JsonTree&)>& visit) const {
+    if (Lead() == '[') {
+        json_text::ForEachElement(*text_, at_, [&](std::size_t at) { visit(At(at)); });
+    } else {
+        for (const auto& [name, value] : ChildrenMap()) visit(value);
+    }
 }
 
 std::vector<JsonTree> JsonTree::Children() const {
     std::vector<JsonTree> children;
-    if (node_ && node_->is_structured()) {
-        children.reserve(node_->size());
-        for (json& child : *node_) children.push_back(At(&child));
-    }
+    ForEachChild([&](const JsonTree& child) { children.push_back(child); });
     return children;
 }
 
 std::map<std::string, JsonTree> JsonTree::ChildrenMap() const {
     std::map<std::string, JsonTree> children;
-    if (node_ && node_->is_object()) {
-        for (auto& [name, value] : node_->items()) children.emplace(name, At(&value));
-    }
+    if (Lead() != '{') return children;
+    json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
+        children.insert_or_assign(json_text::DecodeString(token), At(valueAt));
+    });
     return children;
 }
 
 std::optional<std::string> JsonTree::Text() const {
-    if (!node_ || !node_->is_string()) return std::nullopt;
-    return node_->get<std::string>();
+    if (Lead() != '"') return std::nullopt;
+    return json_text::DecodeString(Value());
 }
 
 std::optional<double> JsonTree::Number() const {
-    if (!node_ || !node_->is_number()) return std::nullopt;
-    return node_->get<double>();
+    if (kind() != Kind::Number) return std::nullopt;
+    return json_text::NumberAt(*text_, at_);
 }
 
 std::optional<bool> JsonTree::Boolean() const {
-    if (!node_ || !node_->is_boolean()) return std::nullopt;
-    return node_->get<bool>();
+    if (kind() != Kind::Boolean) return std::nullopt;
+    return Lead() == 't';
 }
 
 std::optional<std::int64_t> JsonTree::Integer() const {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +12,13 @@
 namespace tuvo {
 
 // A handle on one node of a JSON tree. Handles share the tree they point into; a handle may hold
-// no value, which is what a failed look-up gives. A member whose value is null reads as missing.
-// Numbers are IEEE doubles, also where the JSON text shows an integer.
+// no value, which is what a failed look-up gives. A member whose value is null reads as missing;
+// of two members with the same name the later one counts. Numbers are IEEE doubles, also where
+// the JSON text shows an integer.
+//
+// The tree is its checked JSON text, read where a handle points each time it is asked: a parsed
+// reply takes no more memory than its text, and reading each node of it once costs time in
+// proportion to the text.
 class JsonTree {
   public:
     enum class Kind { None, Null, Text, Number, Boolean, Array, Object };
@@ -23,9 +28,10 @@ class JsonTree {
     // Exactly one JSON value with optional white space around it; nullopt for anything else,
     // including nesting deeper than a fixed limit. In texts, each byte that is not valid UTF-8
     // and each lone surrogate escape (\ud800) reads as U+FFFD.
-    static std::optional<JsonTree> Parse(std::string_view text);
+    static std::optional<JsonTree> Parse(std::string text);
 
-    // Set one member of an object to a text, or to an object of text members.
+    // Set one member of an object to a text, or to an object of text members. The handle then
+    // holds a tree of its own; other handles keep the tree they had. Costs the size of the object.
     void Set(std::string_view key, std::string_view value);
     void Set(std::string_view key, const std::map<std::string, std::string>& value);
 
@@ -38,10 +44,17 @@ class JsonTree {
     JsonTree Lookup(const std::vector<std::string_view>& keys) const;
     JsonTree Path(std::string_view dotted) const;  // "user.email"
     bool Exists(const std::vector<std::string_view>& keys) const;
+    // One member of an object: Lookup({name}) without its list. No value unless this is an object.
+    JsonTree Member(std::string_view name) const;
+    // Several members in one pass over the object: one handle per name, in the order of `names`,
+    // each as Member would give it.
+    std::vector<JsonTree> Members(const std::vector<std::string_view>& names) const;
 
     bool HasValue() const;  // false for no value and for null
     Kind kind() const;
     std::vector<JsonTree> Children() const;  // array elements in order, or object member values
+    // Calls `visit` with each child in the order of Children(), without gathering an array's.
+    void ForEachChild(const std::function<void(const JsonTree&)>& visit) const;
     std::map<std::string, JsonTree> ChildrenMap() const;  // object members; else empty
 
     // Typed leaf reads: nullopt when the node is not of that kind.
@@ -52,13 +65,15 @@ class JsonTree {
     std::optional<std::int64_t> Integer() const;
 
   private:
-    JsonTree(std::shared_ptr<nlohmann::json> root, nlohmann::json* node);
-    static JsonTree Own(nlohmann::json value);
-    JsonTree At(nlohmann::json* node) const { return JsonTree(root_, node); }
+    JsonTree(std::shared_ptr<const std::string> text, std::size_t at);
+    static JsonTree Own(std::string text);  // text that is known to be one JSON value
+    JsonTree At(std::size_t at) const { return JsonTree(text_, at); }
     JsonTree Walk(const std::vector<std::string_view>& keys, std::size_t next) const;
+    std::string_view Value() const;  // this node's text
+    char Lead() const;               // its first byte; 0 for no value
 
-    std::shared_ptr<nlohmann::json> root_;  // keeps the whole tree alive
-    nlohmann::json* node_ = nullptr;        // the node inside it; null for no value
+    std::shared_ptr<const std::string> text_;  // the whole tree; null for no value
+    std::size_t at_ = 0;                       // where this node's value starts in it
 };
 
 }  // namespace tuvo

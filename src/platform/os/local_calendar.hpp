@@ -29,4 +29,22 @@ struct LocalTime {
 // now either way) or whose offset the system cannot tell.
 std::optional<LocalTime> LocalCalendar(std::int64_t epochSeconds);
 
+// LocalCalendar for many moments in one time zone, asking the system once per stretch of time
+// instead of once per moment. A stretch is known to keep one offset when the system gave the same
+// offset and zone name at both its ends and no more than an hour lies between two such readings:
+// no zone changes its clocks and back again within an hour. Lists sorted by time (or nearly so)
+// then cost one reading of the system an hour. The time zone must not change while it is in use.
+class LocalCalendarReader {
+  public:
+    std::optional<LocalTime> At(std::int64_t epochSeconds);
+
+  private:
+    // Whether the offset read at `moment` is the stretch's, extending the stretch to it if so.
+    bool Extends(std::int64_t moment, const std::optional<LocalOffset>& reading);
+
+    std::optional<LocalOffset> offset_;  // in force from first_ to last_, both included
+    std::int64_t first_ = 0;
+    std::int64_t last_ = -1;
+};
+
 }  // namespace tuvo

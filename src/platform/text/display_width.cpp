@@ -43,6 +43,11 @@ std::size_t EscapeSequenceLength(std::string_view text, std::size_t offset) {
 int DisplayWidth(std::string_view text) {
     long long width = 0;
     for (std::size_t at = 0; at < text.size();) {
+        // A run of printable ASCII, most text, takes a column a byte.
+        const std::size_t runStart = at;
+        at = PrintableAsciiEnd(text, at);
+        width += static_cast<long long>(at - runStart);
+        if (at == text.size()) break;
         if (text[at] == kEscape) {
             at += EscapeSequenceLength(text, at);
             continue;

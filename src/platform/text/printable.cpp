@@ -21,6 +21,12 @@ std::string Printable(std::string_view text, LineFeeds lineFeeds) {
     std::string printable;
     printable.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
+        const std::size_t plain = PrintableAsciiEnd(text, at);
+        if (plain > at) {
+            printable.append(text.substr(at, plain - at));
+            at = plain;
+            continue;
+        }
         const Utf8Step step = DecodeUtf8(text, at);
         const std::int32_t c = step.codepoint;
         if (!step.valid()) {

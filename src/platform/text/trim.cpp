@@ -17,6 +17,17 @@ bool IsUnicodeWhiteSpace(std::int32_t c) {
 }  // namespace
 
 std::string_view TrimUnicodeWhiteSpace(std::string_view text) {
+    // An ASCII byte is always a character of its own, so text that ends in one that is not white
+    // space needs only its start trimmed.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80 &&
+        !IsUnicodeWhiteSpace(static_cast<unsigned char>(text.back()))) {
+        std::size_t first = 0;
+        while (true) {
+            const Utf8Step step = DecodeUtf8(text, first);
+            if (!step.valid() || !IsUnicodeWhiteSpace(step.codepoint)) return text.substr(first);
+            first += step.size;
+        }
+    }
     std::size_t first = std::string_view::npos;
     std::size_t end = 0;
     for (std::size_t at = 0; at < text.size();) {

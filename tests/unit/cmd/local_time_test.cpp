@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "cmd/scoped_time_zone.hpp"
 
@@ -69,6 +70,36 @@ TEST(LocalTimeTest, TheLocalOffsetAppliesAcrossTheCalendar) {
     ScopedTimeZone zone("JST-9");
     EXPECT_EQ(LocalDateTime(-86400), "Wed Dec 31 09:00:00 JST 1969");
     EXPECT_EQ(LocalDateTime(253402300799 - 9 * 3600), "Fri Dec 31 23:59:59 JST 9999");
+}
+
+// A reader reused over many moments gives each the date of a lone conversion: walking forward and
+// back through the change to and from daylight saving time (moments a few minutes apart, so that
+// stretches form and run into the change), and jumping across the year and the calendar.
+TEST(LocalTimeTest, AReaderShowsEachDateAsALoneConversionDoes) {
+    ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+    constexpr std::int64_t march11 = 1520740800;    // 2018-03-11 04:00 UTC, clocks go forward
+    constexpr std::int64_t november4 = 1541307600;  // 2018-11-04 05:00 UTC, clocks go back
+    std::vector<std::int64_t> moments;
+    for (const std::int64_t change : {march11, november4}) {
+        for (std::int64_t at = change - 30 * 3600; at <= change + 30 * 3600; at += 97) {
+            moments.push_back(at);
+        }
+        for (std::int64_t at = change + 30 * 3600; at >= change - 30 * 3600; at -= 89) {
+            moments.push_back(at);
+        }
+    }
+    // Two winter moments a year apart do not vouch for the summer between them.
+    moments.insert(moments.end(), {1516017600, 1543665600, 1530419400});  // Jan 15, Dec 1, Jul 1
+    for (const std::int64_t far : {std::int64_t{-30700000000}, std::int64_t{253402300799},
+                                   std::numeric_limits<std::int64_t>::max(), std::int64_t{0}}) {
+        moments.push_back(far);
+        moments.push_back(far - 1);
+    }
+    LocalCalendarReader reader;
+    for (const std::int64_t at : moments) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(LocalDate(at, reader), LocalDate(at));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "server/api/service.hpp"
 #include "server/store/accounts.hpp"
@@ -60,11 +61,16 @@ class ScratchService : public ScratchDatabase {
     server::ServiceContext& Context() { return context_; }
 
     // Runs a handler as `account` would reach it: authenticated, with the route's parameters.
+    // A reply the handler writes as text is read back, so every reply compares as a value.
     nlohmann::json Run(server::Handler handler, const server::Account& account,
                        const server::RouteParams& params, std::int64_t now) {
         auto db = Get().Connect();
-        return handler(server::Call{context_, *db, params, nlohmann::json::object(), &account, now,
-                                    "127.0.0.1"});
+        const server::Call call{context_, *db, params,     nlohmann::json::object(),
+                                &account, now, "127.0.0.1"};
+        if (const auto* text = std::get_if<server::TextHandler>(&handler)) {
+            return nlohmann::json::parse((*text)(call));
+        }
+        return std::get<server::JsonHandler>(handler)(call);
     }
 
   private:
@@ -73,6 +79,7 @@ class ScratchService : public ScratchDatabase {
                                     server::PasswordHasher(1),
                                     server::Outbox(std::nullopt),
                                     server::UsageMeter(Get()),
+                                    {},
                                     {},
                                     {}};
 };

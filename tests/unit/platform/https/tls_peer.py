@@ -4,7 +4,7 @@
 usage: tls_peer.py PATH_PREFIX COMMAND [ARGUMENT...]
 
 Makes a certificate authority with server certificates for localhost and for other.example, and a
-second authority with one for localhost; serves one port on 127.0.0.1 per behaviour below; runs
+second authority with one for localhost (with scripts/make-certs.sh); serves one port on 127.0.0.1 per behaviour below; runs
 the command (the test binary under Wine) with these in its environment, and exits with its status.
 
   TUVO_TLS_PEER_PORTS      "behaviour=port,..." for each behaviour and for `report`
@@ -26,6 +26,7 @@ server completed and the bytes of application data it received.
 """
 
 import os
+import shutil
 import socket
 import ssl
 import string
@@ -39,34 +40,21 @@ from pathlib import Path
 REPLY = b"pong " + (string.ascii_lowercase.encode() * 1540)[:40000]
 CUT_FIRST = b"first record"
 PAUSE = 0.05
+MAKE_CERTS = Path(__file__).resolve().parents[4] / "scripts" / "make-certs.sh"
 
 
-def openssl(*args):
-    subprocess.run(["openssl", *args], check=True, capture_output=True)
-
-
-def authority(directory, name):
-    key, certificate = directory / f"{name}.key", directory / f"{name}.pem"
-    openssl("ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", str(key))
-    openssl("req", "-x509", "-new", "-key", str(key), "-sha256", "-days", "2",
-            "-subj", f"/CN=tuvo test {name}", "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign", "-out", str(certificate))
-    return certificate, key
-
-
-def server_certificate(directory, name, host, issuer):
-    key, request = directory / f"{name}.key", directory / f"{name}.csr"
-    certificate, extensions = directory / f"{name}.pem", directory / f"{name}.ext"
-    extensions.write_text(f"basicConstraints=critical,CA:FALSE\nextendedKeyUsage=serverAuth\n"
-                          f"subjectAltName=DNS:{host}\n")
-    openssl("ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", str(key))
-    openssl("req", "-new", "-key", str(key), "-subj", f"/CN={host}", "-out", str(request))
-    openssl("x509", "-req", "-in", str(request), "-CA", str(issuer[0]), "-CAkey", str(issuer[1]),
-            "-set_serial", str(int.from_bytes(os.urandom(8), "big")), "-days", "2", "-sha256",
-            "-extfile", str(extensions), "-out", str(certificate))
+def certificates(directory, host="localhost", authority=None):
+    """A server context for `host` with a certificate from a new authority, or from `authority`
+    (the directory of an earlier call); gives (context, directory). make-certs.sh makes them,
+    with signatures that Wine's certificate checks accept every time."""
+    directory.mkdir()
+    if authority is not None:
+        for name in ("ca.pem", "ca.key"):
+            shutil.copy(authority / name, directory / name)
+    subprocess.run([str(MAKE_CERTS), str(directory), host], check=True, capture_output=True)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(certificate, key)
-    return context
+    context.load_cert_chain(directory / "server.pem", directory / "server.key")
+    return context, directory
 
 
 class Session:
@@ -202,26 +190,22 @@ def main():
     path_prefix, command = sys.argv[1], sys.argv[2:]
     with tempfile.TemporaryDirectory() as temporary:
         directory = Path(temporary)
-        trusted = authority(directory, "authority")
-        other = authority(directory, "other-authority")
-        localhost = server_certificate(directory, "localhost", "localhost", trusted)
+        localhost, trusted = certificates(directory / "trusted")
+        impostor, _ = certificates(directory / "other-authority")
+        misnamed, _ = certificates(directory / "misnamed", "other.example", trusted)
         behaviours = {
             "whole": Behaviour("whole", localhost, answer_whole),
             "split": Behaviour("split", localhost, answer_split),
             "cut": Behaviour("cut", localhost, answer_cut),
-            "untrusted": Behaviour(
-                "untrusted", server_certificate(directory, "impostor", "localhost", other),
-                answer_nothing),
-            "misnamed": Behaviour(
-                "misnamed", server_certificate(directory, "other", "other.example", trusted),
-                answer_nothing),
+            "untrusted": Behaviour("untrusted", impostor, answer_nothing),
+            "misnamed": Behaviour("misnamed", misnamed, answer_nothing),
         }
         reports = socket.create_server(("127.0.0.1", 0))
         threading.Thread(target=serve_reports, args=(reports, behaviours), daemon=True).start()
         ports = [f"{name}={behaviour.port}" for name, behaviour in behaviours.items()]
         ports.append(f"report={reports.getsockname()[1]}")
         environment = {**os.environ, "TUVO_TLS_PEER_PORTS": ",".join(ports),
-                       "TUVO_TLS_PEER_AUTHORITY": path_prefix + str(trusted[0])}
+                       "TUVO_TLS_PEER_AUTHORITY": path_prefix + str(trusted / "ca.pem")}
         return subprocess.run(command, env=environment).returncode
 
 

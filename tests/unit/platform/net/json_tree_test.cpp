@@ -8,7 +8,7 @@
 namespace tuvo {
 namespace {
 
-JsonTree ParseOrFail(std::string_view text) {
+JsonTree ParseOrFail(const std::string& text) {
     std::optional<JsonTree> tree = JsonTree::Parse(text);
     EXPECT_TRUE(tree.has_value()) << text;
     return tree.value_or(JsonTree());
@@ -73,16 +73,102 @@ TEST(JsonTreeParse, BadBytesAndLoneSurrogatesInTextsReadAsReplacementCharacters)
     }
 }
 
+// At most 512 objects and arrays open at once, in any mix; deeper nesting is refused however it
+// is built, and a refused text of any depth is read without exhausting the stack.
 TEST(JsonTreeParse, RefusesNestingDeeperThan512Levels) {
     const auto arrays = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    EXPECT_TRUE(JsonTree::Parse(arrays(512)).has_value());
-    EXPECT_FALSE(JsonTree::Parse(arrays(513)).has_value());
-    EXPECT_FALSE(JsonTree::Parse(arrays(100000)).has_value());
+    const auto objects = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += R"({"a":)";
+        return text + "1" + std::string(depth, '}');
+    };
+    const auto mixed = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += i % 2 ? "[" : R"({"a":)";
+            close.insert(0, i % 2 ? "]" : "}");
+        }
+        return open + "null" + close;
+    };
+    const struct {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {arrays(512), true},
+        {arrays(513), false},
+        {arrays(100000), false},
+        {objects(512), true},
+        {objects(513), false},
+        {objects(100000), false},
+        {mixed(512), true},
+        {mixed(513), false},
+        {"[" + arrays(511) + "," + objects(511) + "]", true},  // two branches at the limit
+        {"[" + arrays(511) + "," + objects(512) + "]", false},
+    };
+    for (const auto& [text, parses] : cases) {
+        EXPECT_EQ(parses, JsonTree::Parse(text).has_value()) << text.substr(0, 16);
+    }
+    std::string deepest = "a";
+    for (int i = 1; i < 512; ++i) deepest += ".a";
+    EXPECT_EQ("1", ParseOrFail(objects(512)).Path(deepest).Serialize());
+}
 
-    std::string objects;
-    for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
-    objects += "1" + std::string(100000, '}');
-    EXPECT_FALSE(JsonTree::Parse(objects).has_value());
+// Texts read with their escapes resolved, also in member names; numbers as the nearest double.
+TEST(JsonTreeParse, TextsAndNumbersReadAsWritten) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::string json;
+        std::string text;
+    } texts[] = {
+        {R"("plain")", "plain"},
+        {R"("")", ""},
+        {R"("q\" b\\ s\/ \b\f\n\r\t")", "q\" b\\ s/ \b\f\n\r\t"},
+        {R"("\u00e9\u00E9 \u20ac \ud83d\ude00 \u0000!")",
+         "\xC3\xA9\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 " + std::string(1, '\0') + "!"},
+        {R"("\ud800 \udc00\ud83d")", r + " " + r + r},
+        {"\"bad \xFF\"", "bad " + r},
+    };
+    for (const auto& [json, text] : texts) {
+        EXPECT_EQ(text, ParseOrFail(json).Text()) << json;
+        EXPECT_EQ(1.0, ParseOrFail("{" + json + ":1}").Lookup({text}).Number()) << json;
+    }
+
+    const struct {
+        std::string json;
+        double number;
+    } numbers[] = {
+        {"0", 0.0},
+        {"-0.5e3", -500.0},
+        {"1E2", 100.0},
+        {"0.1", 0.1},
+        {"1e-400", 0.0},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+    };
+    for (const auto& [json, number] : numbers) {
+        EXPECT_EQ(number, ParseOrFail("[" + json + "]").Children().at(0).Number()) << json;
+    }
+}
+
+// Of two members with the same name the later one counts, for every way of reading them.
+TEST(JsonTreeLookup, TheLaterOfTwoMembersWithOneNameCounts) {
+    const JsonTree document =
+        ParseOrFail(R"({"a":1,"b":{"c":2},"a":{"x":3},"b\u0000":4,"\u0061":5})");
+    EXPECT_EQ(5.0, document.Lookup({"a"}).Number());
+    EXPECT_EQ(R"({"a":5,"b":{"c":2},"b\u0000":4})", document.Serialize());
+    const std::map<std::string, JsonTree> members = document.ChildrenMap();
+    ASSERT_EQ(3u, members.size());
+    EXPECT_EQ(5.0, members.at("a").Number());
+    EXPECT_EQ(4.0, members.at(std::string("b\0", 2)).Number());
+    EXPECT_EQ(3u, document.Children().size());
+    // Looked up together in one pass, members read as they do one by one.
+    const std::vector<JsonTree> found = document.Members({"a", "missing", "b", "a"});
+    ASSERT_EQ(4u, found.size());
+    EXPECT_EQ(5.0, found[0].Number());
+    EXPECT_FALSE(found[1].HasValue());
+    EXPECT_EQ(2.0, found[2].Lookup({"c"}).Number());
+    EXPECT_EQ(5.0, found[3].Number());
+    EXPECT_TRUE(ParseOrFail("[1]").Members({"a"}).front().kind() == JsonTree::Kind::None);
 }
 
 TEST(JsonTreeSerialize, CompactWithMembersInByteOrder) {

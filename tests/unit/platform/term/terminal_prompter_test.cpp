@@ -22,7 +22,7 @@ class RedirectedInput {
 };
 
 TEST(TerminalPrompterTest, RedirectedPromptsTakeConsecutiveTrimmedLines) {
-    RedirectedInput input("  Acme Corp \r\nsecond\n\n \t\nthird");
+    RedirectedInput input("  Acme Corp \r\nsecond\n\n  \r\nthird");
     TerminalPrompter prompter(input.fd(), -1);
     CapturedOutput output;
 

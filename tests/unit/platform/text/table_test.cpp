@@ -105,6 +105,27 @@ TEST(RenderTable, LongWordWidensTheColumnForLaterCells) {
                                   {"one two three four five six seven eight nine ten eleven"}}));
 }
 
+// Each cell wraps at the width its column had when its row came: the same text wraps before the
+// column grows and not after. A row with more cells than the header adds a column, blank above.
+TEST(RenderTable, CellsWrapAtTheWidthOfTheirTimeAndLongRowsAddColumns) {
+    const std::string text = "aaaa bbbb cccc dddd eeee ffff gggg";
+    EXPECT_EQ(
+        Lines({
+            "+------------------------------------------+-------+",
+            "|                    A                     |       |",
+            "+------------------------------------------+-------+",
+            "| aaaa bbbb cccc dddd eeee ffff            |       |",
+            "| gggg                                     |       |",
+            "| x                                        | extra |",
+            "| 0123456789012345678901234567890123456789 |       |",
+            "| aaaa bbbb cccc dddd eeee ffff gggg       |       |",
+            "+------------------------------------------+-------+",
+        }),
+        RenderTable(
+            {"A"},
+            Rows{{text}, {"x", "extra"}, {"0123456789012345678901234567890123456789"}, {text}}));
+}
+
 TEST(RenderTable, AlignsNumericLookingLinesRight) {
     EXPECT_EQ(Lines({
                   "+-------+", "| VALUE |", "+-------+", "|    42 |", "|    -7 |",

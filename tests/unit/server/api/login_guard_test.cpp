@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 
-#include "server/api/hashing_gate.hpp"
+#include "server/api/reset_throttle.hpp"
 #include "server/store/api_error.hpp"
 
 namespace tuvo::server {
@@ -16,7 +13,8 @@ namespace {
 constexpr std::int64_t kStart = 1'700'000'000;
 
 // The status a login attempt gets from the guard: 0 when it may go on to the password check.
-int Admitted(LoginGuard& guard, const char* account, const char* peer, std::int64_t now) {
+int Admitted(LoginGuard& guard, const std::string& account, const std::string& peer,
+             std::int64_t now) {
     try {
         guard.Admit(account, peer, now);
         return 0;
@@ -25,88 +23,73 @@ int Admitted(LoginGuard& guard, const char* account, const char* peer, std::int6
     }
 }
 
-TEST(LoginGuard, RefusesAnAccountAfterTenFailuresUntilItsWindowHasPassed) {
+TEST(LoginGuard, LocksAnAccountAtOneAddressOnlyUntilItsWindowHasPassed) {
     LoginGuard guard;
-    for (int i = 0; i < LoginGuard::kPerAccount.failures; ++i) {
+    for (int i = 0; i < LoginGuard::kPerAccountAndPeer.events; ++i) {
         ASSERT_EQ(0, Admitted(guard, "acme", "10.0.0.1", kStart + i)) << i;
         guard.Failed("acme", "10.0.0.1", kStart + i);
     }
-    const std::int64_t windowEnd = kStart + LoginGuard::kPerAccount.windowSeconds;
-    EXPECT_EQ(429, Admitted(guard, "acme", "10.0.0.1", kStart + 10));
-    EXPECT_EQ(429, Admitted(guard, "acme", "10.0.0.2", windowEnd - 1)) << "from any address";
-    EXPECT_EQ(0, Admitted(guard, "globex", "10.0.0.2", kStart + 10)) << "another account";
-    EXPECT_EQ(0, Admitted(guard, "acme", "10.0.0.2", windowEnd));
+    const std::int64_t windowEnd = kStart + LoginGuard::kPerAccountAndPeer.windowSeconds;
+    EXPECT_EQ(429, Admitted(guard, "acme", "10.0.0.1", windowEnd - 1));
+    EXPECT_EQ(0, Admitted(guard, "acme", "10.0.0.2", kStart + 10)) << "the owner elsewhere";
+    EXPECT_EQ(0, Admitted(guard, "globex", "10.0.0.1", kStart + 10)) << "another account";
+    EXPECT_EQ(0, Admitted(guard, "acme", "10.0.0.1", windowEnd));
 }
 
-TEST(LoginGuard, ASuccessClearsTheAccountButNotThePeer) {
+TEST(LoginGuard, ASuccessClearsTheAccountAtItsAddressOnly) {
     LoginGuard guard;
-    for (int i = 0; i < LoginGuard::kPerAccount.failures - 1; ++i) {
+    for (int i = 0; i < LoginGuard::kPerAccountAndPeer.events - 1; ++i) {
         guard.Failed("acme", "10.0.0.1", kStart);
+        guard.Failed("acme", "10.0.0.2", kStart);
     }
-    guard.Succeeded("acme");
+    guard.Succeeded("acme", "10.0.0.1");
     guard.Failed("acme", "10.0.0.1", kStart);
+    guard.Failed("acme", "10.0.0.2", kStart);
     EXPECT_EQ(0, Admitted(guard, "acme", "10.0.0.1", kStart));
+    EXPECT_EQ(429, Admitted(guard, "acme", "10.0.0.2", kStart));
 }
 
-TEST(LoginGuard, RefusesAPeerThatFailsAcrossManyAccounts) {
+// Guessing spread over many addresses slows the account to one login a second, from anywhere.
+TEST(LoginGuard, SlowsAnAccountThatFailsFromManyAddresses) {
     LoginGuard guard;
-    for (int i = 0; i < LoginGuard::kPerPeer.failures; ++i) {
+    for (int i = 0; i < LoginGuard::kPerAccount.events; ++i) {
+        guard.Failed("acme", "10.1.0." + std::to_string(i), kStart);
+    }
+    EXPECT_EQ(0, Admitted(guard, "acme", "10.0.0.1", kStart + 1));
+    EXPECT_EQ(429, Admitted(guard, "acme", "10.0.0.2", kStart + 1));
+    EXPECT_EQ(0, Admitted(guard, "globex", "10.0.0.2", kStart + 1)) << "another account";
+    EXPECT_EQ(0, Admitted(guard, "acme", "10.0.0.2", kStart + 2));
+    const std::int64_t windowEnd = kStart + LoginGuard::kPerAccount.windowSeconds;
+    EXPECT_EQ(0, Admitted(guard, "acme", "10.0.0.3", windowEnd));
+    EXPECT_EQ(0, Admitted(guard, "acme", "10.0.0.3", windowEnd)) << "no longer slowed";
+}
+
+TEST(LoginGuard, RefusesAnAddressThatFailsOrIsTurnedAwayAcrossManyAccounts) {
+    LoginGuard guard;
+    for (int i = 0; i < LoginGuard::kPerPeer.events / 2; ++i) {
         guard.Failed("guess-" + std::to_string(i), "10.0.0.9", kStart);
+        guard.TurnedAway("10.0.0.9", kStart);
     }
     EXPECT_EQ(429, Admitted(guard, "fresh", "10.0.0.9", kStart + 1));
     EXPECT_EQ(0, Admitted(guard, "fresh", "10.0.0.8", kStart + 1));
     EXPECT_EQ(0, Admitted(guard, "fresh", "10.0.0.9", kStart + LoginGuard::kPerPeer.windowSeconds));
 }
 
-// With every slot taken and no room to wait, a further hashing is refused at once.
-TEST(HashingGate, RefusesWhenTheSlotsAndTheWaitingRoomAreTaken) {
-    HashingGate gate(1, 0);
-    const HashingGate::Slot held(gate);
-    try {
-        const HashingGate::Slot extra(gate);
-        ADD_FAILURE() << "a second slot while the only one is held";
-    } catch (const ApiError& error) {
-        EXPECT_EQ(503, error.Status());
+TEST(ResetThrottle, BoundsTheRequestsOfAnAddressAndTheMailsOfAnAccount) {
+    ResetThrottle throttle;
+    for (int i = 0; i < ResetThrottle::kPerPeer.events; ++i) {
+        ASSERT_NO_THROW(throttle.Admit("10.0.0.1", kStart)) << i;
     }
-}
+    EXPECT_THROW(throttle.Admit("10.0.0.1", kStart), ApiError);
+    EXPECT_NO_THROW(throttle.Admit("10.0.0.2", kStart));
+    EXPECT_NO_THROW(throttle.Admit("10.0.0.1", kStart + ResetThrottle::kPerPeer.windowSeconds));
 
-// One that may wait gets the slot once it is freed, and not before.
-TEST(HashingGate, AWaitingHashingRunsWhenTheSlotIsFreed) {
-    HashingGate gate(1, 1);
-    std::atomic<bool> ran = false;
-    std::thread waiter;
-    {
-        const HashingGate::Slot held(gate);
-        waiter = std::thread([&] {
-            const HashingGate::Slot slot(gate);
-            ran = true;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_FALSE(ran);
+    for (int i = 0; i < ResetThrottle::kPerAccount.events; ++i) {
+        ASSERT_TRUE(throttle.MayMail("acme", kStart)) << i;
     }
-    waiter.join();
-    EXPECT_TRUE(ran);
-    const HashingGate::Slot again(gate);  // the slot is back
-}
-
-// When the service stops, a waiting hashing and every later one are refused, the running one
-// keeps its slot.
-TEST(HashingGate, ClosingRefusesTheWaitingAndTheLater) {
-    HashingGate gate(1, 1);
-    const HashingGate::Slot held(gate);
-    std::atomic<int> status = 0;
-    std::thread waiter([&] {
-        try {
-            const HashingGate::Slot slot(gate);
-        } catch (const ApiError& error) {
-            status = error.Status();
-        }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    gate.Close();
-    waiter.join();
-    EXPECT_EQ(503, status);
-    EXPECT_THROW(const HashingGate::Slot later(gate), ApiError);
+    EXPECT_FALSE(throttle.MayMail("acme", kStart));
+    EXPECT_TRUE(throttle.MayMail("globex", kStart));
+    EXPECT_TRUE(throttle.MayMail("acme", kStart + ResetThrottle::kPerAccount.windowSeconds));
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ using tuvo::testing::kNow;
 std::string Describe(const Plan* plan) {
     if (plan == nullptr) return "none";
     return std::string(plan->name) + ": level " + std::to_string(plan->level) + ", " +
-           std::to_string(plan->projects) + " projects, " + std::to_string(plan->monthly) +
-           " a month, " + std::to_string(plan->rate) + " a second" +
+           std::to_string(plan->projects) + " projects, " + std::to_string(plan->keys) + " keys, " +
+           std::to_string(plan->monthly) + " a month, " + std::to_string(plan->rate) + " a second" +
            (plan->has_trial ? ", trial" : "");
 }
 
@@ -28,8 +28,8 @@ TEST(FindPlan, KnowsTheTrialAndProPlansByTheirExactNames) {
         const char* name;
         const char* expected;
     } cases[] = {
-        {"io.trial", "io.trial: level 1, 3 projects, 10000 a month, 10 a second, trial"},
-        {"io.pro", "io.pro: level 2, 50 projects, 1000000 a month, 100 a second"},
+        {"io.trial", "io.trial: level 1, 3 projects, 50 keys, 10000 a month, 10 a second, trial"},
+        {"io.pro", "io.pro: level 2, 50 projects, 500 keys, 1000000 a month, 100 a second"},
         {"IO.PRO", "none"},
         {"io.pro ", "none"},
         {"pro", "none"},
@@ -61,6 +61,19 @@ class PlanLimitsTest : public ::testing::Test {
         return Outcome([&] { service_.Run(handler, account, params, kNow); });
     }
 
+    std::string Key(Handler handler, const Account& account, const std::string& key = {}) {
+        RouteParams params;
+        params.Add("company", account.company);
+        params.Add("key", key);
+        return Outcome([&] { service_.Run(handler, account, params, kNow); });
+    }
+
+    json ListKeys(const Account& account) {
+        RouteParams params;
+        params.Add("company", account.company);
+        return service_.Run(HandleListKeys, account, params, kNow).at("keys");
+    }
+
     tuvo::testing::ScratchService service_;
 };
 
@@ -84,6 +97,33 @@ TEST_F(PlanLimitsTest, ProjectsStopAtThePlansLimitUntilOneIsDeleted) {
         EXPECT_EQ("ok", Project(HandleDeleteProject, account, "p1")) << plan;
         EXPECT_EQ("ok", Project(HandleCreateProject, account, "one-more")) << plan;
         EXPECT_EQ(refusal, Project(HandleCreateProject, account, "p1")) << plan;
+    }
+}
+
+TEST_F(PlanLimitsTest, KeysStopAtThePlansBoundUntilOneIsDeleted) {
+    const struct {
+        const char* company;
+        const char* plan;
+        std::size_t bound;
+        const char* refusal;
+    } cases[] = {
+        {"on-trial", "io.trial", 50,
+         "403 Key limit reached: the io.trial plan allows 50 API keys; delete one to create "
+         "another"},
+        {"on-pro", "io.pro", 500,
+         "403 Key limit reached: the io.pro plan allows 500 API keys; delete one to create "
+         "another"},
+    };
+    for (const auto& [company, plan, bound, refusal] : cases) {
+        const Account account = service_.AddAccount(company, plan);
+        service_.AddKey(account, std::string(company) + "-first", "secret");
+        for (std::size_t i = 2; i <= bound; ++i) ASSERT_EQ("ok", Key(HandleCreateKey, account));
+        EXPECT_EQ(refusal, Key(HandleCreateKey, account)) << plan;
+        const json keys = ListKeys(account);
+        ASSERT_EQ(bound, keys.size()) << plan;
+        EXPECT_EQ("ok", Key(HandleDeleteKey, account, keys.back().at("key"))) << plan;
+        EXPECT_EQ("ok", Key(HandleCreateKey, account)) << plan;
+        EXPECT_EQ(refusal, Key(HandleCreateKey, account)) << plan;
     }
 }
 

@@ -56,6 +56,7 @@ std::vector<ReadCase> Cases() {
          Verdict::kComplete, 0, Repeat("x", kMaxBodyBytes)},
         {"as many header lines as allowed", Get(Repeat("X-A: 1\r\n", kMaxHeaderLines - 1)),
          Verdict::kComplete},
+        {"one empty line before the request line", "\r\n" + Get(""), Verdict::kComplete},
 
         {"body over the limit by its length", Post("Content-Length: 65537\r\n"), Verdict::kRefused,
          413},
@@ -108,6 +109,8 @@ std::vector<ReadCase> Cases() {
         {"two spaces in the request line", "GET  /v1/settings_describe HTTP/1.1\r\n\r\n",
          Verdict::kRefused, 400},
         {"unknown version", Head("GET / HTTP/2.0", ""), Verdict::kRefused, 400},
+        {"two empty lines before the request line", "\r\n\r\n" + Get(""), Verdict::kRefused, 400},
+        {"a bare LF before the request line", "\n" + Get(""), Verdict::kRefused, 400},
     };
 }
 
@@ -145,7 +148,7 @@ TEST(RequestReader, GivesTheRequestAndKeepsWhatFollowsForTheNext) {
     const std::string login =
         Post("X-Tuvo-Key: k1\r\nContent-Length: 2\r\nConnection: close\r\n") + "{}";
     RequestReader reader;
-    ASSERT_EQ(Verdict::kComplete, reader.Add(login + Get("")));
+    ASSERT_EQ(Verdict::kComplete, reader.Add(login + "\r\n" + Get("") + "\r\n" + Get("")));
     HttpRequest request = reader.TakeRequest();
     EXPECT_EQ("POST", request.method);
     EXPECT_EQ("/v1/account/login", request.target);
@@ -160,6 +163,9 @@ TEST(RequestReader, GivesTheRequestAndKeepsWhatFollowsForTheNext) {
     request = reader.TakeRequest();
     EXPECT_EQ("GET", request.method);
     EXPECT_TRUE(request.keep_alive);
+    // The empty line after a request's body is dropped for each request anew.
+    ASSERT_EQ(Verdict::kComplete, reader.Commit(0));
+    reader.TakeRequest();
     EXPECT_TRUE(reader.Empty());
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tuvo::json_text {
+
+// Reading JSON text that is known to be one valid value: `at` is always the offset of a value's
+// first byte. Each call reads only the bytes of the value it is given, so a walk that visits every
+// node once costs time in proportion to the text.
+
+// The offset of the first byte at or after `at` that is not JSON white space.
+std::size_t SkipSpace(std::string_view text, std::size_t at);
+
+// The offset just past the value that starts at `at`.
+std::size_t ValueEnd(std::string_view text, std::size_t at);
+
+// The text of a string token (quotes included) with its escapes resolved.
+std::string DecodeString(std::string_view token);
+
+// Whether the string token (quotes included) reads as `name`.
+bool StringEquals(std::string_view token, std::string_view name);
+
+// The number that starts at `at` as the nearest double.
+double NumberAt(std::string_view text, std::size_t at);
+
+// Calls visit(valueAt) for each element of the array that starts at `at`, in order.
+template <class Visit>
+void ForEachElement(std::string_view text, std::size_t at, Visit&& visit) {
+    std::size_t next = SkipSpace(text, at + 1);
+    if (text[next] == ']') return;
+    while (true) {
+        visit(next);
+        next = SkipSpace(text, ValueEnd(text, next));
+        if (text[next] != ',') return;
+        next = SkipSpace(text, next + 1);
+    }
+}
+
+// Calls visit(nameToken, valueAt) for each member of the object that starts at `at`, in the
+// order of the text; the name token includes its quotes.
+template <class Visit>
+void ForEachMember(std::string_view text, std::size_t at, Visit&& visit) {
+    std::size_t next = SkipSpace(text, at + 1);
+    if (text[next] == '}') return;
+    while (true) {
+        const std::size_t nameEnd = ValueEnd(text, next);
+        const std::string_view name = text.substr(next, nameEnd - next);
+        const std::size_t valueAt = SkipSpace(text, SkipSpace(text, nameEnd) + 1);  // after ':'
+        visit(name, valueAt);
+        next = SkipSpace(text, ValueEnd(text, valueAt));
+        if (text[next] != ',') return;
+        next = SkipSpace(text, next + 1);
+    }
+}
+
+}  // namespace tuvo::json_text
