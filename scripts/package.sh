@@ -13,7 +13,8 @@ cd "$(dirname "$0")/.."
 packages=()
 linux_packages() {
   local preset=$1 build="build/$1"
-  cmake --preset "$preset" >/dev/null
+  # Afresh: the sysroot may have been made anew since this folder was configured.
+  cmake --preset "$preset" --fresh >/dev/null
   cmake --build --preset "$preset"
   rm -f "$build"/tuvo_*.deb "$build"/tuvo-*.rpm "$build"/tuvo-*-linux-*.tar.gz
   (cd "$build" && cpack >/dev/null)

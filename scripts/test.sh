@@ -68,7 +68,8 @@ echo "==> windows: done in $((SECONDS - windows_start)) s"
 for preset in linux-static linux-static-arm64; do
   leg_start=$SECONDS
   echo "==> $preset: build"
-  cmake --preset "$preset" >/dev/null
+  # Afresh: the sysroot may have been made anew since this folder was configured.
+  cmake --preset "$preset" --fresh >/dev/null
   cmake --build --preset "$preset"
   echo "==> $preset: test"
   ctest --preset "$preset"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/decimal.hpp"
 #include "platform/core/utf8.hpp"
 
 namespace tuvo {
@@ -205,7 +206,7 @@ class Checker {
     static bool Overflows(std::string_view number) {
         double value = 0;
         const std::from_chars_result read =
-            std::from_chars(number.data(), number.data() + number.size(), value);
+            ParseDouble(number.data(), number.data() + number.size(), value);
         return read.ec == std::errc::result_out_of_range && AtLeastOne(number);
     }
 

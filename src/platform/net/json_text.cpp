@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "platform/core/decimal.hpp"
 #include "platform/core/utf8.hpp"
 
 namespace tuvo::json_text {
@@ -147,7 +148,7 @@ double NumberAt(std::string_view text, std::size_t at) {
     const std::string_view number = text.substr(at, ScalarEnd(text, at) - at);
     double value = 0;
     const std::from_chars_result read =
-        std::from_chars(number.data(), number.data() + number.size(), value);
+        ParseDouble(number.data(), number.data() + number.size(), value);
     // Too large a number never gets here; too small a one reads as zero, as strtod reads it.
     if (read.ec == std::errc::result_out_of_range) return number.front() == '-' ? -0.0 : 0.0;
     return value;
