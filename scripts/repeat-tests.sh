@@ -5,19 +5,22 @@
 #   scripts/repeat-tests.sh LEG N
 #
 # LEG is one of
-#   dev, asan, windows, linux-arm64   the unit tests of that preset (ctest; for dev and asan
-#                                     without the end-to-end suite, which is the next leg)
-#   linux-e2e                         the end-to-end tests of the dev build
-#   windows-e2e                       the end-to-end tests of the Windows zip's tuvo.exe (Wine)
-#   installer                         the installer round trip (Wine)
-#   arm64-e2e                         the end-to-end run of the arm64 build (qemu-user)
+#   dev, asan, windows, linux-static, linux-static-arm64
+#                        the unit tests of that preset (ctest; for dev and asan without the
+#                        end-to-end suite, which is the next leg; arm64's under qemu-user)
+#   linux-e2e            the end-to-end tests of the dev build
+#   windows-e2e          the end-to-end tests of the Windows zip's tuvo.exe (Wine)
+#   installer            the installer round trip (Wine)
+#   static-e2e           the end-to-end tests of the static program
+#   static-arm64-e2e     the end-to-end run of the static arm64 program (qemu-user)
 # The builds the leg needs are made first, once. Each run's results are kept as JUnit XML in
 # build/repeat/LEG; a run ends even when tests fail, and the script then exits with status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -ne 2 ] || ! [[ $2 =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: $0 dev|asan|windows|linux-arm64|linux-e2e|windows-e2e|installer|arm64-e2e N" >&2
+  echo "usage: $0 LEG N (dev, asan, windows, linux-static, linux-static-arm64, linux-e2e," \
+    "windows-e2e, installer, static-e2e, static-arm64-e2e)" >&2
   exit 2
 fi
 leg=$1 runs=$2
@@ -35,20 +38,22 @@ run_leg() {
   local junit=$1
   case $leg in
     dev | asan) ctest --preset "$leg" -E '^e2e$' --output-junit "$junit" ;;
-    windows | linux-arm64) ctest --preset "$leg" --output-junit "$junit" ;;
+    windows | linux-static | linux-static-arm64) ctest --preset "$leg" --output-junit "$junit" ;;
     linux-e2e) PYTEST_ADDOPTS="--junitxml=$junit" ctest --preset dev -R '^e2e$' ;;
     windows-e2e) ./scripts/e2e-windows.sh --junitxml="$junit" ;;
     installer) ./scripts/e2e-windows-installer.sh --junitxml="$junit" ;;
-    arm64-e2e) ./scripts/e2e-arm64.sh --junitxml="$junit" ;;
+    static-e2e) ./scripts/e2e-static.sh --junitxml="$junit" ;;
+    static-arm64-e2e) ./scripts/e2e-static.sh --arm64 --junitxml="$junit" ;;
   esac
 }
 
 case $leg in
-  dev | asan | windows | linux-arm64) build "$leg" ;;
+  dev | asan | windows | linux-static | linux-static-arm64) build "$leg" ;;
   linux-e2e) build dev ;;
   windows-e2e) build dev windows ;;
   installer) build windows ;;
-  arm64-e2e) build dev linux-arm64 ;;
+  static-e2e) build dev linux-static ;;
+  static-arm64-e2e) build dev linux-static-arm64 ;;
   *)
     echo "$0: unknown leg $leg" >&2
     exit 2
