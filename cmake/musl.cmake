@@ -31,11 +31,11 @@ set(CMAKE_CXX_COMPILER_TARGET ${tuvo_musl_triple})
 # The C++ runtime's unwinder has assembly sources: they are built for the target too.
 set(CMAKE_ASM_COMPILER_TARGET ${tuvo_musl_triple})
 # The sysroot as the GCC installation too: clang would otherwise take the start files and headers
-# of an installed GCC (a cross GCC's bring glibc's). libc++'s headers come from the sysroot only.
+# of an installed GCC (a cross GCC's bring glibc's). libc++'s headers come from the sysroot only
+# (never the host's LLVM installation); the link names libc++ below.
 set(musl_flags "--gcc-toolchain=${CMAKE_SYSROOT} -fPIE")
 set(CMAKE_C_FLAGS_INIT "${musl_flags}")
-set(CMAKE_CXX_FLAGS_INIT
-    "${musl_flags} -stdlib=libc++ -nostdinc++ -isystem ${CMAKE_SYSROOT}/usr/include/c++/v1")
+set(CMAKE_CXX_FLAGS_INIT "${musl_flags} -nostdinc++ -isystem ${CMAKE_SYSROOT}/usr/include/c++/v1")
 # Every program is a static position-independent executable: musl relocates it itself at start.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-fuse-ld=lld -static-pie -stdlib=libc++ --rtlib=compiler-rt --unwindlib=libunwind")
