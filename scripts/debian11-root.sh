@@ -5,8 +5,11 @@
 # this recipe and debootstrap's version; prints the root's path (the only output on standard
 # output).
 set -euo pipefail
-mirror="$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)$/\1/p' /etc/apt/sources.list.d/debian.sources \
-  2>/dev/null | head -n 1)"
+# The mirror this machine's apt uses, from its sources in either format (a machine may have only
+# /etc/apt/sources.list), else Debian's own.
+mirror="$({ sed -n 's/^URIs: *\(http[^ ]*\/debian\)$/\1/p' /etc/apt/sources.list.d/debian.sources
+  sed -n 's/^deb *\(\[[^]]*\]\)\? *\(http[^ ]*\/debian\) .*/\2/p' /etc/apt/sources.list; } 2>/dev/null |
+  head -n 1 || true)"
 mirror="${mirror:-http://deb.debian.org/debian}"
 key="$({ cat "$0"; dpkg-query -W -f='${Version}' debootstrap; } | sha256sum | cut -c1-16)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tuvo"
