@@ -80,8 +80,24 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ] || $need_update; then
+
+# The cross builds compile these from the source of the version installed here. A machine set up
+# before a security update may hold a version the archive no longer has, and so no source of it:
+# such a package is brought up to the archive's version.
+built_from_source=(libssl-dev libyaml-cpp-dev libutf8proc-dev libcpp-httplib-dev clang-16)
+stale=()
+if [ "$purpose" = test ]; then
+  for p in "${built_from_source[@]}"; do
+    installed="$(dpkg-query -W -f='${Version}' "$p" 2>/dev/null)" || continue
+    apt-cache madison "$p" | awk -F' [|] ' '{print $2}' | grep -qxF "$installed" || stale+=("$p")
+  done
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ ${#stale[@]} -gt 0 ] || $need_update; then
   "${sudo_cmd[@]}" apt-get update -qq
+fi
+if [ ${#stale[@]} -gt 0 ]; then
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends --only-upgrade "${stale[@]}"
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
