@@ -61,6 +61,11 @@ run() {
   return "$status"
 }
 
+# Fails when a command succeeds (`! command` would not stop the script).
+refute() {
+  if "$@"; then echo "e2e-repos.sh: should not hold: $*" >&2; exit 1; fi
+}
+
 # Fails unless the last command run failed and said TEXT.
 refused_with() {
   [ "$status" -ne 0 ] || { echo "e2e-repos.sh: accepted; should have been refused" >&2; exit 1; }
@@ -117,7 +122,11 @@ run "$publish" "$repo" "$packages"
 echo "==> the indices are a function of the packages and SOURCE_DATE_EPOCH"
 grep -qxF "Date: $(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" '+%a, %d %b %Y %H:%M:%S UTC')" \
   "$repo/apt/dists/stable/Release"
-grep -qF "<revision>$SOURCE_DATE_EPOCH</revision>" "$repo/rpm/repodata/repomd.xml"
+[ "$(grep -o '<\(revision\|timestamp\)>[0-9]*<' "$repo/rpm/repodata/repomd.xml" |
+  sed 's/.*>\(.*\)</\1/' | sort -u)" = "$SOURCE_DATE_EPOCH" ]
+# The packages' own time in the metadata too.
+[ "$(zcat "$repo"/rpm/repodata/*-primary.xml.gz | grep -c "<time file=\"$SOURCE_DATE_EPOCH\"")" \
+  -eq 2 ]
 "$publish" "$scratch/again" "$packages" >/dev/null
 # Only the signatures carry the time they were made.
 diff -r -x InRelease -x Release.gpg -x repomd.xml.asc "$repo" "$scratch/again"
@@ -125,13 +134,16 @@ TUVO_SIGN_GPG_KEY="$stranger_key" "$publish" "$scratch/stranger" "$packages" >/d
 published_next() {
   run "$publish" "$repo" "$scratch/next"
   # The first release stays beside the second.
-  ls "$repo/apt/pool/main/t/tuvo/tuvo_${version}_amd64.deb" "$repo/rpm/Packages/$(basename "$rpm_x86_64")"
+  ls "$repo/apt/pool/main/t/tuvo/tuvo_${version}_amd64.deb" \
+    "$repo/rpm/Packages/$(basename "$rpm_x86_64")"
+  # The Release file lists the indices, never the previous Release or its signatures.
+  refute grep -E ' (In)?Release(\.gpg)?$' "$repo/apt/dists/stable/Release"
   cp -a "$repo" "$scratch/altered"
   # One byte of what the signatures cover.
   sed -i 's/^Label: tuvo$/Label: tuvO/' "$scratch/altered/apt/dists/stable/InRelease"
   sed -i 's/<revision>1/<revision>2/' "$scratch/altered/rpm/repodata/repomd.xml"
-  ! cmp -s "$repo/apt/dists/stable/InRelease" "$scratch/altered/apt/dists/stable/InRelease"
-  ! cmp -s "$repo/rpm/repodata/repomd.xml" "$scratch/altered/rpm/repodata/repomd.xml"
+  refute cmp -s "$repo/apt/dists/stable/InRelease" "$scratch/altered/apt/dists/stable/InRelease"
+  refute cmp -s "$repo/rpm/repodata/repomd.xml" "$scratch/altered/rpm/repodata/repomd.xml"
 }
 
 # --- APT in Debian 11
@@ -140,8 +152,8 @@ published_next() {
 # source, with the archive key where signed-by= names it.
 new_layer() {
   local layer="$scratch/$1"
-  mkdir -p "$layer/upper/repo" "$layer/upper/etc/apt/sources.list.d" "$layer/upper/etc/apt/apt.conf.d" \
-    "$layer/upper/usr/share/keyrings" "$layer/work" "$layer/merged"
+  mkdir -p "$layer/upper/repo" "$layer/upper/etc/apt/sources.list.d" \
+    "$layer/upper/etc/apt/apt.conf.d" "$layer/upper/usr/share/keyrings" "$layer/work" "$layer/merged"
   : >"$layer/upper/etc/apt/sources.list"
   cp "$repo/tuvo-archive-keyring.gpg" "$layer/upper/usr/share/keyrings/"
   echo "deb [signed-by=/usr/share/keyrings/tuvo-archive-keyring.gpg] file:///repo/apt stable main" \
@@ -156,7 +168,8 @@ new_layer() {
 in_debian() {
   local layer="$scratch/$1" repository=$2
   shift 2
-  shown="(Debian 11, /repo = ${repository#"$scratch"/}) $*" run unshare --mount --propagation private sh -c '
+  shown="(Debian 11, /repo = ${repository#"$scratch"/}) $*" \
+    run unshare --mount --propagation private sh -c '
     mount -t overlay overlay -o "lowerdir=$1,upperdir=$2/upper,workdir=$2/work" "$2/merged"
     mount --bind -o ro "$3" "$2/merged/repo"
     exec chroot "$2/merged" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
@@ -174,7 +187,8 @@ in_debian debian11 "$repo" apt-get install -y tuvo
 in_debian debian11 "$repo" tuvo --help
 cmp "$scratch/help" "$scratch/out"
 echo "==> APT: the arm64 package through its index"
-in_debian debian11 "$repo" 'dpkg --add-architecture arm64 && apt-get update && cd /root && apt-get download tuvo:arm64'
+in_debian debian11 "$repo" \
+  'dpkg --add-architecture arm64 && apt-get update && cd /root && apt-get download tuvo:arm64'
 cmp "$deb_arm64" "$scratch/debian11/upper/root/$(basename "$deb_arm64")"
 
 # --- dnf into a scratch root
@@ -238,4 +252,18 @@ dnf_in_root "$scratch/altered" makecache || true
 refused_with "repomd.xml GPG signature verification error"
 dnf_in_root "$scratch/stranger" makecache || true
 refused_with "repomd.xml GPG signature verification error"
+echo "==> publish-repos.sh: publishes nothing unsigned, and never replaces a published package"
+mkdir "$scratch/changed"
+cp "$scratch/next/tuvo_${next_version}_amd64.deb" "$scratch/changed/$(basename "$deb_amd64")"
+while IFS='|' read -r key out from says; do
+  shown="TUVO_SIGN_GPG_KEY=$key publish-repos.sh ${out#"$scratch"/} ${from#"$scratch"/}" \
+    run env TUVO_SIGN_GPG_KEY="$key" "$publish" "$out" "$from" || true
+  refused_with "$says"
+done <<EOF
+|$scratch/unsigned|$packages|TUVO_SIGN_GPG_KEY is not set
+nobody@example.test|$scratch/unsigned|$packages|no secret key nobody@example.test
+$archive_key|$repo|$scratch/changed|already published with other contents
+EOF
+[ ! -e "$scratch/unsigned" ]
+cmp "$deb_amd64" "$repo/apt/pool/main/t/tuvo/$(basename "$deb_amd64")"
 echo "==> repositories: all checks passed"

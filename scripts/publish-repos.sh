@@ -27,7 +27,8 @@ packages_dir=${2:-$(dirname "$0")/../build/dist}
 signing_key=${TUVO_SIGN_GPG_KEY:-}
 apt_architectures=(amd64 arm64)
 
-[ -n "$signing_key" ] || die "TUVO_SIGN_GPG_KEY is not set: name the OpenPGP key that signs the repositories"
+[ -n "$signing_key" ] ||
+  die "TUVO_SIGN_GPG_KEY is not set: name the OpenPGP key that signs the repositories"
 gpg --batch --list-secret-keys "$signing_key" >/dev/null 2>&1 ||
   die "no secret key $signing_key in ${GNUPGHOME:-~/.gnupg}"
 shopt -s nullglob
@@ -38,41 +39,53 @@ shopt -u nullglob
 
 sign() { gpg --batch --quiet --yes --local-user "$signing_key" --digest-algo SHA512 "$@"; }
 
-# Copies a package into a folder of the repository, leaving one already there alone when it is
-# the same file. The copy's time, which the RPM metadata records, is SOURCE_DATE_EPOCH when set.
-add_to_pool() {
-  local package=$1 folder=$2 published
-  published="$folder/$(basename "$package")"
-  mkdir -p "$folder"
-  if [ -e "$published" ]; then
-    cmp -s "$package" "$published" ||
-      die "$published is already published with other contents; give the package a new version"
-  else
-    cp "$package" "$published.partial"
+# Where each package goes in OUT: Debian packages in the APT pool by name, RPM packages together.
+# Every package is checked before any is written, so a refusal leaves OUT as it was.
+sources=() destinations=()
+for deb in "${debs[@]}"; do
+  name="$(dpkg-deb -f "$deb" Package)"
+  architecture="$(dpkg-deb -f "$deb" Architecture)"
+  [[ " ${apt_architectures[*]} " == *" $architecture "* ]] ||
+    die "$deb is for $architecture; the repository carries ${apt_architectures[*]}"
+  sources+=("$deb") destinations+=("$out/apt/pool/main/${name:0:1}/$name/$(basename "$deb")")
+done
+for rpm in "${rpms[@]}"; do
+  sources+=("$rpm") destinations+=("$out/rpm/Packages/$(basename "$rpm")")
+done
+for i in "${!sources[@]}"; do
+  [ ! -e "${destinations[i]}" ] || cmp -s "${sources[i]}" "${destinations[i]}" ||
+    die "${destinations[i]} is already published with other contents;" \
+      "give the package a new version"
+done
+
+# Copies the packages not yet published. A copy's time, which the RPM metadata records, is
+# SOURCE_DATE_EPOCH when set.
+add_to_pools() {
+  local i published
+  for i in "${!sources[@]}"; do
+    published="${destinations[i]}"
+    [ ! -e "$published" ] || continue
+    mkdir -p "$(dirname "$published")"
+    cp "${sources[i]}" "$published.partial"
     [ -z "${SOURCE_DATE_EPOCH:-}" ] || touch -d "@$SOURCE_DATE_EPOCH" "$published.partial"
     mv "$published.partial" "$published"
-  fi
+  done
+  mkdir -p "$out/apt/pool/main" "$out/rpm/Packages"
 }
 
 # apt trusts SHA-256 and SHA-512 only; MD5 and SHA-1 sums would be dead weight.
 weak_digests_off=(-o APT::FTPArchive::MD5=false -o APT::FTPArchive::SHA1=false)
 
 publish_apt() {
-  local repo="$out/apt" deb name architecture
-  for deb in "${debs[@]}"; do
-    name="$(dpkg-deb -f "$deb" Package)"
-    architecture="$(dpkg-deb -f "$deb" Architecture)"
-    [[ " ${apt_architectures[*]} " == *" $architecture "* ]] ||
-      die "$deb is for $architecture; the repository carries ${apt_architectures[*]}"
-    add_to_pool "$deb" "$repo/pool/main/${name:0:1}/$name"
-  done
-  mkdir -p "$repo/pool/main"
+  local repo="$out/apt" architecture
   local suite="$repo/dists/stable"
   for architecture in "${apt_architectures[@]}"; do
     local index="$suite/main/binary-$architecture"
     mkdir -p "$index"
     # Paths in the index are relative to the repository's root, where apt looks them up.
-    (cd "$repo" && apt-ftparchive "${weak_digests_off[@]}" --arch "$architecture" packages pool/main) >"$index/Packages"
+    (cd "$repo" &&
+      apt-ftparchive "${weak_digests_off[@]}" --arch "$architecture" packages pool/main) \
+      >"$index/Packages"
     gzip -9nc "$index/Packages" >"$index/Packages.gz"
   done
   local date_options=()
@@ -95,11 +108,7 @@ publish_apt() {
 }
 
 publish_rpm() {
-  local repo="$out/rpm" rpm
-  for rpm in "${rpms[@]}"; do
-    add_to_pool "$rpm" "$repo/Packages"
-  done
-  mkdir -p "$repo/Packages"
+  local repo="$out/rpm"
   local revision_options=()
   [ -z "${SOURCE_DATE_EPOCH:-}" ] ||
     revision_options=(--revision "$SOURCE_DATE_EPOCH" --set-timestamp-to-revision)
@@ -110,7 +119,7 @@ publish_rpm() {
     >"$repo/RPM-GPG-KEY-tuvo"
 }
 
-mkdir -p "$out"
+add_to_pools
 publish_apt
 publish_rpm
 gpg --batch --export --export-options export-minimal "$signing_key" \
