@@ -153,7 +153,8 @@ published_next() {
 new_layer() {
   local layer="$scratch/$1"
   mkdir -p "$layer/upper/repo" "$layer/upper/etc/apt/sources.list.d" \
-    "$layer/upper/etc/apt/apt.conf.d" "$layer/upper/usr/share/keyrings" "$layer/work" "$layer/merged"
+    "$layer/upper/etc/apt/apt.conf.d" "$layer/upper/usr/share/keyrings" "$layer/work" \
+    "$layer/merged"
   : >"$layer/upper/etc/apt/sources.list"
   cp "$repo/tuvo-archive-keyring.gpg" "$layer/upper/usr/share/keyrings/"
   echo "deb [signed-by=/usr/share/keyrings/tuvo-archive-keyring.gpg] file:///repo/apt stable main" \
