@@ -24,7 +24,16 @@ publish="$PWD/scripts/publish-repos.sh"
 # Found (or made) in the caller's cache, before HOME becomes the run's own.
 debian11="$(./scripts/debian11-root.sh)"
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+# gpg and dnf's key check each start an agent for their key folder (dnf's in its cache, which
+# --installroot puts in the root); stopped with the run.
+cleanup() {
+  local home
+  for home in "$GNUPGHOME" "$scratch/rpm-root$scratch"/dnf-cache/*/pubring; do
+    [ ! -d "$home" ] || gpgconf --homedir "$home" --kill gpg-agent
+  done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 export HOME="$scratch/home" GNUPGHOME="$scratch/gnupg"
 mkdir -p "$HOME"
 mkdir -m 700 "$GNUPGHOME"
