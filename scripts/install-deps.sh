@@ -33,6 +33,10 @@ test_packages=(
   man-db groff-base mandoc zsh fish  # the installation test: man page and shell completion
   dpkg-dev lintian  # the Debian package: dependencies from the linked libraries, and its check
   rpm rpmlint  # the RPM package, and its check
+  # The signed APT and RPM repositories (scripts/publish-repos.sh) and their test
+  # (scripts/e2e-repos.sh): the indices, OpenPGP signing, dnf to install from the RPM one, and
+  # cpio to unpack an RPM package to rebuild it with a new version
+  apt-utils createrepo-c gpg gpg-agent dnf cpio
   g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine
   wixl msitools  # tuvo.exe's Windows Installer package
   # The static Linux program (scripts/build-musl-deps.sh): clang, lld and LLVM's binary tools,
