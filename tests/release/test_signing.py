@@ -148,7 +148,7 @@ def test_the_password_never_reaches_the_signing_command_line(identities, windows
     wrapper = tmp_path / "bin" / "osslsigncode"
     wrapper.parent.mkdir()
     wrapper.write_text('#!/bin/sh\nprintf "%s\\n" "$@" >"$RECORD.arguments"\n'
-                       'env >"$RECORD.environment"\nexec /usr/bin/osslsigncode "$@"\n')
+                       f'env >"$RECORD.environment"\nexec {shutil.which("osslsigncode")} "$@"\n')
     wrapper.chmod(0o755)
     exe = Path(shutil.copy(windows_files["exe"], tmp_path))
     signed = run([SCRIPTS / "sign-authenticode.sh", exe],
@@ -182,7 +182,16 @@ def test_missing_or_wrong_identity(identities, windows_files, tmp_path):
         result = run([SCRIPTS / "sign-authenticode.sh", exe], env=environment)
         assert (result.returncode, message in result.stderr) == (status, True), result.stderr
         assert exe.read_bytes() == unsigned.read_bytes(), environment
-    assert sorted(path.name for path in tmp_path.iterdir()) == ["tuvo.exe"]
+
+    # One file that cannot be signed leaves the others unsigned too.
+    not_a_program = tmp_path / "notes.txt"
+    not_a_program.write_text("not a program\n")
+    result = run([SCRIPTS / "sign-authenticode.sh", exe, not_a_program],
+                 env=identities.authenticode)
+    assert result.returncode == 1
+    assert f"cannot sign {not_a_program}" in result.stderr
+    assert exe.read_bytes() == unsigned.read_bytes()
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["notes.txt", "tuvo.exe"]
 
 
 def test_checksums_and_their_signature(dist, identities, tmp_path):
@@ -258,16 +267,22 @@ def windows_trusting(identities):
 
 
 def signer_signature_offset(signed, tmp_path):
-    """Where in the signed file the signer's RSA signature starts (the last OCTET STRING of the
-    signature's structure)."""
+    """Where in the signed program the signer's RSA signature starts: the last OCTET STRING of
+    the signature's structure, which the PE certificate table holds after its 8-byte header."""
+    program = signed.read_bytes()
+    pe_header = int.from_bytes(program[0x3C:0x40], "little")
+    # The certificate table's entry among the PE32+ optional header's data directories.
+    entry = pe_header + 24 + 112 + 4 * 8
+    table = int.from_bytes(program[entry:entry + 4], "little")
+    structure = table + 8
+    assert program[structure:structure + 2] == b"\x30\x82"  # a SEQUENCE of two length bytes
+    length = 4 + int.from_bytes(program[structure + 2:structure + 4], "big")
     der = tmp_path / "signature.der"
-    run(["osslsigncode", "extract-signature", "-in", signed, "-out", der], check=True)
+    der.write_bytes(program[structure:structure + length])
     fields = run(["openssl", "asn1parse", "-inform", "DER", "-in", der], check=True).stdout
-    *_, last = re.finditer(r"^ *(\d+):d=\d+ +hl=(\d+) +l= *(\d+) prim: OCTET STRING", fields,
+    *_, last = re.finditer(r"^ *(\d+):d=\d+ +hl=(\d+) +l= *\d+ prim: OCTET STRING", fields,
                            re.MULTILINE)
-    start, header, length = map(int, last.groups())
-    signature = der.read_bytes()[start + header:start + header + length]
-    return signed.read_bytes().index(signature)
+    return structure + int(last[1]) + int(last[2])
 
 
 def test_windows_trusts_the_signed_program_and_refuses_changes(
