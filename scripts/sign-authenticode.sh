@@ -22,11 +22,11 @@ for file in "$@"; do
   [ -f "$file" ] || { echo "$0: no such file: $file" >&2; exit 1; }
 done
 
-names=$(basename -a "$@" | paste -sd ,)
+names=$(basename -a -- "$@" | sed -z 's/\n$//; s/\n/, /g')
 pkcs12=${TUVO_SIGN_PKCS12:-} password=${TUVO_SIGN_PASSWORD:-}
 if [ -z "$pkcs12" ] && [ -z "$password" ]; then
   [ $# -eq 1 ] && verb=is || verb=are
-  echo "${names//,/, } $verb not signed: TUVO_SIGN_PKCS12 is not set" >&2
+  echo "$names $verb not signed: TUVO_SIGN_PKCS12 is not set" >&2
   exit 0
 fi
 for variable in TUVO_SIGN_PKCS12 TUVO_SIGN_PASSWORD; do
@@ -40,7 +40,7 @@ signing_time=$("$scripts/source-date-epoch.sh")
 
 # Every file is signed into a copy in a folder beside it first (osslsigncode writes only a new
 # file), so that a failure leaves all as they were.
-folders=() signed=()
+targets=("$@") folders=() signed=()
 trap 'rm -rf "${folders[@]}"' EXIT
 for file in "$@"; do
   folders+=("$(mktemp -d "$(dirname "$file")/.signing.XXXXXX")")
@@ -55,6 +55,6 @@ for file in "$@"; do
   chmod --reference="$file" "${signed[-1]}"
 done
 for index in "${!signed[@]}"; do
-  mv "${signed[index]}" "${@:index+1:1}"
-  echo "signed ${@:index+1:1}" >&2
+  mv "${signed[index]}" "${targets[index]}"
+  echo "signed ${targets[index]}" >&2
 done

@@ -72,7 +72,7 @@ openssl pkcs12 -export -inkey "$ca/signer.key" -in "$ca/signer.pem" -certfile "$
 
 export GNUPGHOME=$dir/gnupg
 mkdir -p "$GNUPGHOME"
-gpg --batch --quiet --passphrase '' --quick-gen-key "tuvo throwaway release key <release@tuvo.invalid>" \
-  ed25519 sign never 2>/dev/null
-gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }' \
-  >"$dir/gpg-key"
+gpg --batch --quiet --passphrase '' \
+  --quick-gen-key "tuvo throwaway release key <release@tuvo.invalid>" ed25519 sign never 2>/dev/null
+gpg --batch --with-colons --list-secret-keys 2>/dev/null |
+  awk -F: '$1 == "fpr" { print $10; exit }' >"$dir/gpg-key"
