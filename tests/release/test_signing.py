@@ -27,11 +27,11 @@ SIGNING_VARIABLES = ("TUVO_SIGN_PKCS12", "TUVO_SIGN_PASSWORD", "TUVO_SIGN_GPG_KE
                      "SOURCE_DATE_EPOCH")
 
 
-def run(command, env=None, check=False):
+def run(command, env=None, check=False, cwd=None):
     """Runs a command in the caller's environment without any signing identity of its own, with
     the variables of `env` added."""
     clean = {name: value for name, value in os.environ.items() if name not in SIGNING_VARIABLES}
-    return subprocess.run([str(part) for part in command], env={**clean, **(env or {})},
+    return subprocess.run([str(part) for part in command], env={**clean, **(env or {})}, cwd=cwd,
                           capture_output=True, text=True, timeout=120, check=check)
 
 
@@ -177,6 +177,8 @@ def test_missing_or_wrong_identity(identities, windows_files, tmp_path):
          f"cannot sign {exe} with {pkcs12}"),
         ({"TUVO_SIGN_PKCS12": str(tmp_path / "none.p12"), "TUVO_SIGN_PASSWORD": "secret"}, 1,
          "cannot read TUVO_SIGN_PKCS12"),
+        ({**identities.authenticode, "TUVO_SIGN_PKCS12": str(identities.root)}, 1,
+         f"cannot sign {exe} with {identities.root}"),
     ]
     for environment, status, message in cases:
         result = run([SCRIPTS / "sign-authenticode.sh", exe], env=environment)
@@ -199,7 +201,7 @@ def test_checksums_and_their_signature(dist, identities, tmp_path):
     names = [line.split("  ", 1)[1] for line in listing.splitlines()]
     assert names == sorted(path.name for path in dist.iterdir()
                            if path.name not in ("SHA256SUMS", "SHA256SUMS.asc"))
-    checked = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=dist, capture_output=True)
+    checked = run(["sha256sum", "-c", "SHA256SUMS"], cwd=dist)
     assert checked.returncode == 0, checked.stdout
     verified = run(["gpg", "--batch", "--verify", dist / "SHA256SUMS.asc", dist / "SHA256SUMS"],
                    env=identities.gnupg)
@@ -210,16 +212,14 @@ def test_checksums_and_their_signature(dist, identities, tmp_path):
     copy = shutil.copytree(dist, tmp_path / "dist")
     exe = next(copy.glob("*.exe"))
     changed_copy(exe, exe)
-    checked = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=copy, capture_output=True,
-                             text=True)
+    checked = run(["sha256sum", "-c", "SHA256SUMS"], cwd=copy)
     assert checked.returncode != 0
     assert f"{exe.name}: FAILED" in checked.stdout
-    digest = run(["sha256sum", exe], check=True).stdout.split()[0]
+    digest = hashlib.sha256(exe.read_bytes()).hexdigest()
     sums = copy / "SHA256SUMS"
     sums.write_text(re.sub(rf"^\w+(  {re.escape(exe.name)})$", rf"{digest}\1", sums.read_text(),
                            flags=re.MULTILINE))
-    assert subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=copy,
-                          capture_output=True).returncode == 0
+    assert run(["sha256sum", "-c", "SHA256SUMS"], cwd=copy).returncode == 0
     forged = run(["gpg", "--batch", "--verify", copy / "SHA256SUMS.asc", sums],
                  env=identities.gnupg)
     assert forged.returncode != 0
