@@ -4,8 +4,9 @@ Installer package by osslsigncode against the throwaway authority and, for tuvo.
 itself under Wine; SHA256SUMS by sha256sum and its OpenPGP signature by gpg. Each check must pass
 on what was signed and refuse a copy with one byte changed.
 
-The files are those of the Windows build TUVO_WINDOWS_BUILD (build/windows): tuvo.exe and
-tuvo-<version>-win64.msi, signed as copies. The Wine runs use a prefix of this test's own
+The files are those of the Windows build TUVO_WINDOWS_BUILD (build/windows): the stripped
+tuvo.exe that its Windows Installer package holds (msi/tuvo.exe) and tuvo-<version>-win64.msi,
+signed as copies. The Wine runs use a prefix of this test's own
 (build/windows/signing-wine, made afresh)."""
 
 import hashlib
@@ -70,10 +71,11 @@ def identities(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def windows_files():
-    """The build's unsigned tuvo.exe and Windows Installer package."""
+    """The build's unsigned Windows Installer package and the tuvo.exe it holds: stripped, as the
+    zip's is too (a strip after signing would remove the signature)."""
     cache = (BUILD / "CMakeCache.txt").read_text()
     version = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache, re.MULTILINE)[1]
-    return {"exe": BUILD / "tuvo.exe", "msi": BUILD / f"tuvo-{version}-win64.msi"}
+    return {"exe": BUILD / "msi" / "tuvo.exe", "msi": BUILD / f"tuvo-{version}-win64.msi"}
 
 
 @pytest.fixture(scope="module")
