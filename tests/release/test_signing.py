@@ -291,8 +291,10 @@ def test_windows_trusts_the_signed_program_and_refuses_changes(
         dist, windows_files, windows_trusting, tmp_path):
     """WinVerifyTrust as Windows calls it before it runs a downloaded program. Wine 8 checks that
     there is a signature, that it covers the program as it is and that the signer's key made it;
-    it does not refuse a signer whose chain ends at a root it does not trust (osslsigncode checks
-    that chain above)."""
+    it does not refuse a signer whose chain ends at a root it does not trust, nor one that names
+    no root at all (osslsigncode checks the chain above). Of a Windows Installer package it checks
+    only that there is a signature: it trusts one with a byte changed, so the package is left to
+    osslsigncode."""
     signed = signed_file(dist, windows_files, "exe")
     cases = {
         signed: "trusted",
