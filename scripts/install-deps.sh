@@ -35,8 +35,7 @@ test_packages=(
   rpm rpmlint  # the RPM package, and its check
   g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine
   wixl msitools  # tuvo.exe's Windows Installer package
-  # The release's signatures: Authenticode (tuvo.exe, the MSI) and OpenPGP (SHA256SUMS)
-  osslsigncode gpg gpg-agent
+  osslsigncode  # the Authenticode signatures of tuvo.exe and the MSI
   # The static Linux program (scripts/build-musl-deps.sh): clang, lld and LLVM's binary tools,
   # compiler-rt and musl for x86-64 and arm64 (the arm64 ones beside the host's, through
   # multiarch), the arm64 kernel headers; qemu-user to run the arm64 tests, its static build to
