@@ -5,9 +5,9 @@
 #                                  the demo: compiler, CMake, Ninja, the libraries of the Linux build
 #                                  and the service, openssl, curl and nss_wrapper
 #   scripts/install-deps.sh test   (the default) everything: the demo's packages and those of the
-#                                  tests, the fuzz targets, the benchmarks, the packages, the
-#                                  Windows build under Wine and the static Linux program (x86-64,
-#                                  and arm64 under qemu-user)
+#                                  tests, the fuzz targets, the benchmarks, the packages and their
+#                                  signatures, the Windows build under Wine and the static Linux
+#                                  program (x86-64, and arm64 under qemu-user)
 #
 # For the Windows and static builds, test also makes the archive's source packages reachable
 # (scripts/build-windows-deps.sh, scripts/build-musl-deps.sh) and adds the arm64 architecture.
@@ -39,6 +39,7 @@ test_packages=(
   apt-utils createrepo-c gpg gpg-agent dnf cpio
   g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine
   wixl msitools  # tuvo.exe's Windows Installer package
+  osslsigncode  # the Authenticode signatures of tuvo.exe and the MSI
   # The static Linux program (scripts/build-musl-deps.sh): clang, lld and LLVM's binary tools,
   # compiler-rt and musl for x86-64 and arm64 (the arm64 ones beside the host's, through
   # multiarch), the arm64 kernel headers; qemu-user to run the arm64 tests, its static build to
