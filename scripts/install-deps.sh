@@ -35,6 +35,8 @@ test_packages=(
   rpm rpmlint  # the RPM package, and its check
   g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine
   wixl msitools  # tuvo.exe's Windows Installer package
+  faketime  # a standing clock for wixl and msibuild, which write the time into the package
+  zip  # the Windows zip, with fixed times and order
   # The static Linux program (scripts/build-musl-deps.sh): clang, lld and LLVM's binary tools,
   # compiler-rt and musl for x86-64 and arm64 (the arm64 ones beside the host's, through
   # multiarch), the arm64 kernel headers; qemu-user to run the arm64 tests, its static build to
