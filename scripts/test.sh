@@ -5,7 +5,9 @@
 # build's tuvo-server on the presets' endpoint port) and the installer's round trip under Wine,
 # the static program's unit tests for x86-64 and arm64 (under qemu-user), its end-to-end tests
 # (against the dev build's tuvo-server; arm64's a short run) and its smoke run in an empty and a
-# Debian 11 root, then a short bounded run of each fuzz target. Fails when any step fails.
+# Debian 11 root; then packs those builds twice into the release artefacts and compares them byte
+# for byte (scripts/check-reproducible.sh --quick, which leaves them in build/test-dist), and a
+# short bounded run of each fuzz target. Fails when any step fails.
 #
 # The fuzz run uses a fixed seed, so it tries the same inputs every time and a commit's verdict
 # does not depend on a lucky draw. Exploring from fresh seeds is the job of longer fuzz.sh runs.
@@ -85,6 +87,11 @@ leg_start=$SECONDS
 echo "==> static: smoke run in an empty root and in Debian 11"
 ./scripts/smoke-static.sh
 echo "==> static: smoke run done in $((SECONDS - leg_start)) s"
+
+leg_start=$SECONDS
+echo "==> packages: the test builds packed twice are the same"
+./scripts/check-reproducible.sh --quick
+echo "==> packages: done in $((SECONDS - leg_start)) s"
 
 echo "==> fuzz: short bounded run of every target"
 cmake --preset fuzz >/dev/null
