@@ -99,13 +99,15 @@ check_binaries() {
   expected="$(python3 -c 'import sys, uuid
 print("{%s}" % str(uuid.uuid5(uuid.UUID(sys.argv[1]), "product " + sys.argv[2])).upper())' \
     E0117370-9405-4411-A770-046314AA7053 "$version")"
-  actual="$(msiinfo export "$dist/tuvo-$version-win64.msi" Property | sed -n 's/^ProductCode\t//p' | tr -d '\r')"
+  actual="$(msiinfo export "$dist/tuvo-$version-win64.msi" Property |
+    sed -n 's/^ProductCode\t//p' | tr -d '\r')"
   if [ "$actual" != "$expected" ]; then
     echo "!! the MSI's product code is $actual, not $expected (derived from $version)" >&2
     failed=1
   fi
   rm -rf "$scratch"
-  [ "$failed" -eq 0 ] && echo "==> the binaries hold no clone path or host name; tuvo.exe's time stamp and the MSI's product code are the release's"
+  [ "$failed" -eq 0 ] && echo "==> the binaries hold no clone path or host name;" \
+    "tuvo.exe's time stamp and the MSI's product code are the release's"
   return "$failed"
 }
 
@@ -132,7 +134,8 @@ whole() {
     git -C "$clone" checkout -q "$commit"
   done
   echo "==> $commit: first build, in $first/tuvo"
-  "$first/tuvo/scripts/package.sh" >"$first/package.log" 2>&1 || { tail -n 40 "$first/package.log"; exit 1; }
+  "$first/tuvo/scripts/package.sh" >"$first/package.log" 2>&1 ||
+    { tail -n 40 "$first/package.log"; exit 1; }
   echo "==> second build, in $second/src/tuvo"
   in_other_place "$second/src/tuvo/scripts/package.sh" >"$second/package.log" 2>&1 ||
     { tail -n 40 "$second/package.log"; exit 1; }

@@ -47,7 +47,8 @@ install_stripped() {
   shift 3
   rm -rf "$destdir"
   for component in "$@"; do
-    DESTDIR="$destdir" cmake --install "$build" --strip --prefix "$prefix" --component "$component" >/dev/null
+    DESTDIR="$destdir" cmake --install "$build" --strip --prefix "$prefix" \
+      --component "$component" >/dev/null
   done
   find "$destdir" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
@@ -60,8 +61,10 @@ deb() {
   mkdir "$root/DEBIAN"
   (cd "$root" && find usr -type f | sort | xargs md5sum) >"$root/DEBIAN/md5sums"
   # The installed size in KiB, from the files' lengths (the file system's blocks vary).
-  size="$(find "$root/usr" -type f -printf '%s\n' | awk '{ total += $1 } END { print int((total + 1023) / 1024) }')"
-  sed "/^Maintainer:/a Installed-Size: $size" "$build/packaging/debian/control" >"$root/DEBIAN/control"
+  size="$(find "$root/usr" -type f -printf '%s\n' |
+    awk '{ total += $1 } END { print int((total + 1023) / 1024) }')"
+  sed "/^Maintainer:/a Installed-Size: $size" "$build/packaging/debian/control" \
+    >"$root/DEBIAN/control"
   touch -d "@$SOURCE_DATE_EPOCH" "$root/DEBIAN" "$root/DEBIAN"/*
   dpkg-deb --root-owner-group -Zgzip -z9 --build "$root" "$dist" >/dev/null
 }
@@ -83,8 +86,10 @@ linux_packages() {
     exit 1
   }
   version="$(cache_value "$build" CMAKE_PROJECT_VERSION)"
-  machine="$(sed -n 's/^set(CPACK_RPM_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
-  deb_file="$dist/tuvo_${version}_$(sed -n 's/^Architecture: //p' "$build/packaging/debian/control").deb"
+  machine="$(sed -n 's/^set(CPACK_RPM_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' \
+    "$build/CPackConfig.cmake")"
+  deb_file="$dist/tuvo_${version}_$(sed -n 's/^Architecture: //p' \
+    "$build/packaging/debian/control").deb"
   rpm_file="$dist/tuvo-$version-1.$machine.rpm"
   deb "$build" "$work"
   tarball "$build" "$work" "tuvo-$version-linux-$machine"
