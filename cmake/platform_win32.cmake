@@ -7,6 +7,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/cross_deps.cmake)
 tuvo_cross_deps_prefix(windows windows_deps)
 list(APPEND CMAKE_FIND_ROOT_PATH ${windows_deps})
 
+# The linker would write the time of the link into the PE header; a fixed 0 makes a rebuild of
+# the same sources the same program.
+add_link_options(LINKER:--no-insert-timestamp)
+
 find_package(Threads REQUIRED)
 find_path(TOMLPP_INCLUDE_DIR toml++/toml.h REQUIRED)
 find_path(NLOHMANN_JSON_INCLUDE_DIR nlohmann/json.hpp REQUIRED)

@@ -40,6 +40,9 @@ test_packages=(
   g++-mingw-w64-x86-64-posix wine64 wine  # tuvo.exe, built and tested under Wine
   wixl msitools  # tuvo.exe's Windows Installer package
   osslsigncode  # the Authenticode signatures of tuvo.exe and the MSI
+  faketime  # a standing clock for wixl and msibuild, which write the time into the package
+  zip  # the Windows zip, with fixed times and order
+  git diffoscope-minimal  # scripts/check-reproducible.sh: two clones, and what differs
   # The static Linux program (scripts/build-musl-deps.sh): clang, lld and LLVM's binary tools,
   # compiler-rt and musl for x86-64 and arm64 (the arm64 ones beside the host's, through
   # multiarch), the arm64 kernel headers; qemu-user to run the arm64 tests, its static build to

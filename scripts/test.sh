@@ -2,10 +2,14 @@
 # Installs the dependencies, builds, and runs every test: the unit and end-to-end suites in the
 # dev build and again under AddressSanitizer + UndefinedBehaviorSanitizer, tuvo.exe's unit tests
 # and the end-to-end tests that hold for it (against the tuvo.exe of the Windows zip, with the dev
-# build's tuvo-server on the presets' endpoint port) and the installer's round trip under Wine,
-# the static program's unit tests for x86-64 and arm64 (under qemu-user), its end-to-end tests
+# build's tuvo-server on the presets' endpoint port), the installer's round trip and the signing
+# round trip (throwaway identities, checked, and refused once changed) under Wine, the static
+# program's unit tests for x86-64 and arm64 (under qemu-user), its end-to-end tests
 # (against the dev build's tuvo-server; arm64's a short run) and its smoke run in an empty and a
-# Debian 11 root, then a short bounded run of each fuzz target. Fails when any step fails.
+# Debian 11 root; then packs those builds twice into the release artefacts and compares them byte
+# for byte (scripts/check-reproducible.sh --quick, which leaves them in build/test-dist), installs
+# and upgrades them from signed APT and RPM repositories made of them (scripts/e2e-repos.sh), and
+# a short bounded run of each fuzz target. Fails when any step fails.
 #
 # The fuzz run uses a fixed seed, so it tries the same inputs every time and a commit's verdict
 # does not depend on a lucky draw. Exploring from fresh seeds is the job of longer fuzz.sh runs.
@@ -61,6 +65,10 @@ installer_start=$SECONDS
 echo "==> windows: installer round trip (under Wine)"
 ./scripts/e2e-windows-installer.sh
 echo "==> windows: installer round trip done in $((SECONDS - installer_start)) s"
+signing_start=$SECONDS
+echo "==> windows: signing round trip (osslsigncode, gpg, and WinVerifyTrust under Wine)"
+./scripts/e2e-signing.sh
+echo "==> windows: signing round trip done in $((SECONDS - signing_start)) s"
 echo "==> windows: done in $((SECONDS - windows_start)) s"
 
 # The static program: its unit tests (arm64's under qemu-user), the end-to-end tests (x86-64: all
@@ -85,6 +93,13 @@ leg_start=$SECONDS
 echo "==> static: smoke run in an empty root and in Debian 11"
 ./scripts/smoke-static.sh
 echo "==> static: smoke run done in $((SECONDS - leg_start)) s"
+
+leg_start=$SECONDS
+echo "==> packages: the test builds packed twice are the same"
+./scripts/check-reproducible.sh --quick
+echo "==> packages: installed and upgraded from signed APT and RPM repositories"
+./scripts/e2e-repos.sh build/test-dist
+echo "==> packages: done in $((SECONDS - leg_start)) s"
 
 echo "==> fuzz: short bounded run of every target"
 cmake --preset fuzz >/dev/null
