@@ -27,11 +27,13 @@ usage() {
 }
 
 # compare DIR1 DIR2: the artefacts of DIR1 with their SHA-256; fails if DIR2's are not the same.
+# The OpenPGP signature of the checksums is left out: it holds the time it was made at, and what it
+# signs, SHA256SUMS, is compared.
 compare() {
   local first=$1 second=$2 name differ=0
   echo "==> artefacts (SHA-256), $first against $second:"
   (cd "$first" && sha256sum -- *)
-  for name in $({ ls "$first"; ls "$second"; } | sort -u); do
+  for name in $({ ls "$first"; ls "$second"; } | grep -vxF SHA256SUMS.asc | sort -u); do
     if [ ! -f "$first/$name" ] || [ ! -f "$second/$name" ]; then
       echo "!! $name: in one folder only" >&2
       differ=1
