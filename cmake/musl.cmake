@@ -37,8 +37,10 @@ set(musl_flags "--gcc-toolchain=${CMAKE_SYSROOT} -fPIE")
 set(CMAKE_C_FLAGS_INIT "${musl_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${musl_flags} -nostdinc++ -isystem ${CMAKE_SYSROOT}/usr/include/c++/v1")
 # Every program is a static position-independent executable: musl relocates it itself at start.
+# The link is given the compile flags too, whose header options it has no use for.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-fuse-ld=lld -static-pie -stdlib=libc++ --rtlib=compiler-rt --unwindlib=libunwind")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wno-unused-command-line-argument")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

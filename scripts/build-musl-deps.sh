@@ -58,8 +58,9 @@ build_llvm_runtimes() {
 }
 
 # OpenSSL's own build, with the compiler and flags of the toolchain. Its configuration and trust
-# files are looked for under /etc/ssl, where the distributions that keep one put them, never in a
-# path of the build machine.
+# files are looked for under /etc/ssl, where the distributions that keep one put them, and its
+# folders of loadable parts (which a build without them never opens) are named as on a system,
+# never as a path of the build machine.
 build_openssl() {
   local source_dir=$1 build="$deps/build/openssl" target
   echo "==> $cross_label deps: openssl"
@@ -75,9 +76,10 @@ build_openssl() {
   (cd "$build" &&
     "$source_dir/Configure" "$target" no-shared no-module no-dso no-tests \
       --prefix="$install_dir" --libdir=lib --openssldir=/etc/ssl \
-      CC=clang-16 AR=llvm-ar-16 RANLIB=llvm-ranlib-16 CFLAGS="--target=$triple --sysroot=$sysroot --gcc-toolchain=$sysroot -fPIC -O2" \
+      CC=clang-16 AR=llvm-ar-16 RANLIB=llvm-ranlib-16 CFLAGS="--target=$triple --sysroot=$sysroot --gcc-toolchain=$sysroot -fPIC -O2 $CFLAGS" \
       >/dev/null &&
-    make -s -j"$(nproc)" build_libs >/dev/null &&
+    make -s -j"$(nproc)" ENGINESDIR=/usr/lib/engines-3 MODULESDIR=/usr/lib/ossl-modules \
+      build_libs >/dev/null &&
     make -s install_dev >/dev/null)
 }
 
@@ -116,6 +118,9 @@ build_sysroot() {
 
   # The toolchain file takes the sysroot being built from here, instead of asking this script.
   export TUVO_MUSL_SYSROOT="$sysroot"
+  # Source files are named from the cache, whose place depends on the builder's home: the names
+  # that assertions leave in the libraries, and so in the program, are the same for every builder.
+  export CFLAGS="-ffile-prefix-map=$cache/=" CXXFLAGS="-ffile-prefix-map=$cache/="
   build_llvm_runtimes "$(fetch_source llvm-toolchain-16 clang-16)"
   build_openssl "$(fetch_source openssl libssl-dev)"
   cross_build yaml-cpp "$(fetch_source yaml-cpp libyaml-cpp-dev)" \
