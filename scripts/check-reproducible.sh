@@ -6,13 +6,14 @@
 #                                          each, the second later, with another umask, time zone
 #                                          and (where a UTS namespace can be made) host name; then
 #                                          compares the two build/dist folders
-#   scripts/check-reproducible.sh --quick  the test suite's: packages the test suite's builds
-#                                          (scripts/package.sh --test-builds, no compiling) into
-#                                          build/test-dist and again, so, into a temporary folder,
-#                                          and compares them; then checks the binaries in them: no
-#                                          clone path or host name in them, tuvo.exe's PE time stamp
-#                                          the release's time, the MSI's product code the one
-#                                          derived from the version
+#   scripts/check-reproducible.sh --quick  the test suite's: packages and signs (with throwaway
+#                                          identities) the test suite's builds (scripts/package.sh
+#                                          --test-builds, no compiling) into build/test-dist and
+#                                          again, so, into a temporary folder, and compares them;
+#                                          then checks the binaries in them: no build path or host
+#                                          name in them, tuvo.exe's PE time stamp the release's
+#                                          time, the MSI's product code the one derived from the
+#                                          version
 #   scripts/check-reproducible.sh --compare DIR1 DIR2
 #                                          compares two folders of artefacts
 #
@@ -66,15 +67,17 @@ pe_time_stamp() {
   od -An -tu4 -j"$((header + 8))" -N4 "$1" | tr -d ' '
 }
 
-# check_binaries DIST: the programs in DIST's tar files and zip hold neither this clone's path nor
-# the host name (searched as a word, when it is long enough not to turn up in any binary by
-# chance), tuvo.exe's PE time stamp is SOURCE_DATE_EPOCH, and the MSI's product code is the one
-# derived from its version.
+# check_binaries DIST: the programs in DIST's tar files and zip hold neither this clone's path,
+# the static sysroot's, nor the host name (searched as a word, when it is long enough not to turn
+# up in any binary by chance), tuvo.exe's PE time stamp is SOURCE_DATE_EPOCH, and the MSI's
+# product code is the one derived from its version.
 check_binaries() {
-  local dist scratch host epoch failed=0 program version expected actual
+  local dist scratch host cache epoch failed=0 program path version expected actual
   dist="$(cd "$1" && pwd)"
   scratch="$(mktemp -d)"
   host="$(hostname)"
+  # Where the static program's sysroot is built (scripts/build-musl-deps.sh).
+  cache="${XDG_CACHE_HOME:-$HOME/.cache}/tuvo"
   epoch="$(./scripts/source-date-epoch.sh)"
   for tarball in "$dist"/tuvo-*-linux-*.tar.gz; do
     tar -xzf "$tarball" -C "$scratch" bin/tuvo
@@ -82,10 +85,12 @@ check_binaries() {
   done
   (cd "$scratch" && unzip -q -j "$dist"/tuvo-*-win64.zip '*/tuvo.exe')
   for program in "$scratch"/tuvo-*-linux-* "$scratch/tuvo.exe"; do
-    if strings -a "$program" | grep -qF "$PWD"; then
-      echo "!! $(basename "$program") holds the clone's path $PWD" >&2
-      failed=1
-    fi
+    for path in "$PWD" "$cache"; do
+      if strings -a "$program" | grep -qF "$path"; then
+        echo "!! $(basename "$program") holds the build machine's path $path" >&2
+        failed=1
+      fi
+    done
     if [ "${#host}" -ge 4 ] && strings -a "$program" | grep -qwF "$host"; then
       echo "!! $(basename "$program") holds the host name $host" >&2
       failed=1
@@ -108,7 +113,7 @@ print("{%s}" % str(uuid.uuid5(uuid.UUID(sys.argv[1]), "product " + sys.argv[2]))
     failed=1
   fi
   rm -rf "$scratch"
-  [ "$failed" -eq 0 ] && echo "==> the binaries hold no clone path or host name;" \
+  [ "$failed" -eq 0 ] && echo "==> the binaries hold no path of the build machine or host name;" \
     "tuvo.exe's time stamp and the MSI's product code are the release's"
   return "$failed"
 }
@@ -116,8 +121,18 @@ print("{%s}" % str(uuid.uuid5(uuid.UUID(sys.argv[1]), "product " + sys.argv[2]))
 quick() {
   local again status=0
   again="$(mktemp -d)"
-  ./scripts/package.sh --test-builds build/test-dist >/dev/null
-  in_other_place ./scripts/package.sh --test-builds "$again/dist" >/dev/null
+  # Signed both times, with throwaway identities: a signed rebuild must be the same bytes too.
+  mkdir "$again/identities"
+  tests/release/make-identities.sh "$again/identities" >/dev/null
+  (
+    export GNUPGHOME="$again/identities/gnupg" TUVO_SIGN_PKCS12="$again/identities/signer.p12"
+    TUVO_SIGN_PASSWORD="$(cat "$again/identities/signer.password")"
+    TUVO_SIGN_GPG_KEY="$(cat "$again/identities/gpg-key")"
+    export TUVO_SIGN_PASSWORD TUVO_SIGN_GPG_KEY
+    ./scripts/package.sh --test-builds build/test-dist >/dev/null 2>&1
+    in_other_place ./scripts/package.sh --test-builds "$again/dist" >/dev/null 2>&1
+    gpgconf --homedir "$GNUPGHOME" --kill gpg-agent
+  )
   compare build/test-dist "$again/dist" && check_binaries build/test-dist || status=$?
   rm -rf "$again"
   echo "==> the test builds' artefacts are in $PWD/build/test-dist"

@@ -46,6 +46,11 @@ cache_value() {  # cache_value BUILD NAME: the value of NAME in BUILD's CMake ca
   sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"
 }
 
+# clamp_times DIR: DIR and everything in it take the time SOURCE_DATE_EPOCH.
+clamp_times() {
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
 # install_stripped BUILD DESTDIR PREFIX COMPONENT...: the components' files, stripped, under
 # DESTDIR/PREFIX, every one of them (folders too) with the time SOURCE_DATE_EPOCH.
 install_stripped() {
@@ -56,7 +61,7 @@ install_stripped() {
     DESTDIR="$destdir" cmake --install "$build" --strip --prefix "$prefix" \
       --component "$component" >/dev/null
   done
-  find "$destdir" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  clamp_times "$destdir"
 }
 
 # deb BUILD WORK: the Debian package, by dpkg-deb, which writes members in name order, owned by
@@ -117,9 +122,10 @@ windows_packages() {
   name="tuvo-$(cache_value "$build" CMAKE_PROJECT_VERSION)-win64"
   staged="$work/files/$name"
   install_stripped "$build" "$work/files" "/$name" tuvo
-  # Signed after stripping, which would take the signature out again.
+  # Signed after stripping, which would take the signature out again; the signing touches the
+  # file and its folder.
   ./scripts/sign-authenticode.sh "$staged/tuvo.exe"
-  touch -d "@$SOURCE_DATE_EPOCH" "$staged/tuvo.exe"
+  clamp_times "$work/files"
   (cd "$work/files" && find "$name" | sort | zip -X -9 -q "$work/$name.zip" -@)
   cmake -D "version=$(cache_value "$build" CMAKE_PROJECT_VERSION)" -D "staged=$staged" \
         -D "output=$work/$name.msi" -P packaging/windows/msi.cmake
