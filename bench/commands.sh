@@ -308,8 +308,8 @@ compare_static() {
   fi
   sysroot="$(./scripts/build-musl-deps.sh x86_64)"
   clang-16 --target=x86_64-linux-musl --sysroot="$sysroot" --gcc-toolchain="$sysroot" -fuse-ld=lld \
-    -static-pie -fPIE --rtlib=compiler-rt -std=c11 -O2 -Wall -Wextra -o "$floor_musl" \
-    bench/tls_floor.c -lssl -lcrypto
+    -static-pie -fPIE --rtlib=compiler-rt --unwindlib=libunwind -std=c11 -O2 -Wall -Wextra \
+    -o "$floor_musl" bench/tls_floor.c -lssl -lcrypto
   local -a namespace=(unshare --mount --propagation private sh -c
                       'mount --bind "$0" /etc/passwd && exec "$@"' "$work/passwd")
   for name in help keys; do
