@@ -19,8 +19,10 @@ const cli::CommandRecord projectsListCmd{"list", "Lists all available projects",
 
 std::string ProjectListTable(const ProjectList& projects) {
     LocalCalendarReader zone;
-    const auto cellsOf = [&](std::size_t row) -> std::vector<std::string> {
-        return RowOf(Printable(projects[row].Name), LocalDate(projects[row].Created, zone));
+    const auto cellsOf = [&](std::size_t row, std::vector<std::string>& cells) {
+        cells.resize(2);
+        AppendPrintable(cells[0], projects[row].Name);
+        AppendLocalDate(cells[1], projects[row].Created, zone);
     };
     return "\n" + RenderTable({"Name", "Created"}, projects.size(), cellsOf) + "\n";
 }

@@ -126,6 +126,29 @@ TEST(RenderTable, CellsWrapAtTheWidthOfTheirTimeAndLongRowsAddColumns) {
             Rows{{text}, {"x", "extra"}, {"0123456789012345678901234567890123456789"}, {text}}));
 }
 
+// Rows made on demand append to the strings of the row before: a short row after a long one
+// shows none of the long one's text, in either pass.
+TEST(RenderTable, RowsMadeOnDemandStartFromEmptyCells) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"a long first cell", "wide second cell", "third"}, {"b"}, {"", "c"}};
+    const RowCells cellsOf = [&](std::size_t row, std::vector<std::string>& cells) {
+        cells.resize(rows[row].size());
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            cells[column] += rows[row][column];
+        }
+    };
+    EXPECT_EQ(Lines({
+                  "+-------------------+------------------+-------+",
+                  "|         A         |        B         |       |",
+                  "+-------------------+------------------+-------+",
+                  "| a long first cell | wide second cell | third |",
+                  "| b                 |                  |       |",
+                  "|                   | c                |       |",
+                  "+-------------------+------------------+-------+",
+              }),
+              RenderTable({"A", "B"}, rows.size(), cellsOf));
+}
+
 TEST(RenderTable, AlignsNumericLookingLinesRight) {
     EXPECT_EQ(Lines({
                   "+-------+", "| VALUE |", "+-------+", "|    42 |", "|    -7 |",
