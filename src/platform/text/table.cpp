@@ -31,7 +31,8 @@ void FlattenCell(std::string& cell) {
     }
     const std::size_t start = static_cast<std::size_t>(trimmed.data() - cell.data());
     const std::size_t end = start + trimmed.size();
-    if (trimmed.find_first_of("\r\n") == std::string_view::npos) {
+    if (trimmed.find('\n') == std::string_view::npos &&
+        trimmed.find('\r') == std::string_view::npos) {
         cell.erase(end);
         cell.erase(0, start);
         return;
