@@ -1,5 +1,7 @@
 #include "api/reply_reader.hpp"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 namespace tuvo {
@@ -12,9 +14,13 @@ ReplyReader ReplyReader::Member(std::string_view name) const {
 }
 
 void ReplyReader::ForEachElement(const std::function<void(const ReplyReader&)>& visit) const {
-    std::size_t index = 0;
+    // One reader for every element, moved from one to the next.
+    ReplyReader element(JsonTree(), Where());
+    element.index_ = 0;
     node_.ForEachChild([&](const JsonTree& child) {
-        visit(ReplyReader(child, where_ + "[" + std::to_string(index++) + "]"));
+        element.node_ = child;
+        visit(element);
+        ++element.index_;
     });
 }
 
@@ -26,10 +32,13 @@ std::map<std::string, ReplyReader> ReplyReader::Members() const {
     return members;
 }
 
-ReplyReader ReplyReader::Reading(std::vector<std::string_view> names) const {
+ReplyReader ReplyReader::Reading(std::initializer_list<std::string_view> names) const {
     ReplyReader reader(node_, where_);
-    reader.found_ = node_.Members(names);
-    reader.foundNames_ = std::move(names);
+    reader.index_ = index_;
+    reader.foundCount_ = std::min(names.size(), kMostFound);
+    std::copy_n(names.begin(), reader.foundCount_, reader.foundNames_.begin());
+    const std::span<const std::string_view> found(reader.foundNames_.data(), reader.foundCount_);
+    node_.Members(found, std::span(reader.found_.data(), reader.foundCount_));
     return reader;
 }
 
@@ -57,7 +66,7 @@ bool ReplyReader::OptionalBoolean(std::string_view name, bool fallback) const {
 }
 
 JsonTree ReplyReader::MemberOf(std::string_view name) const {
-    for (std::size_t i = 0; i < foundNames_.size(); ++i) {
+    for (std::size_t i = 0; i < foundCount_; ++i) {
         if (foundNames_[i] == name) return found_[i];
     }
     return node_.Member(name);  // only an object has members
@@ -69,8 +78,13 @@ JsonTree ReplyReader::Present(std::string_view name) const {
     return member;
 }
 
+std::string ReplyReader::Where() const {
+    return index_ == kNoIndex ? where_ : where_ + "[" + std::to_string(index_) + "]";
+}
+
 std::string ReplyReader::PathOf(std::string_view name) const {
-    return where_.empty() ? std::string(name) : where_ + "." + std::string(name);
+    const std::string where = Where();
+    return where.empty() ? std::string(name) : where + "." + std::string(name);
 }
 
 void ReplyReader::WrongKind(std::string_view name, std::string_view kind) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -34,9 +36,9 @@ class ReplyReader {
     // One reader per member of an object, by member name; anything but an object gives none.
     std::map<std::string, ReplyReader> Members() const;
     // The same reader with the named members found in one pass over the object, for a record that
-    // reads several of them (each read would otherwise search the object anew). The names must
-    // outlive the reader, as literals do.
-    ReplyReader Reading(std::vector<std::string_view> names) const;
+    // reads several of them (each read would otherwise search the object anew; so are names past
+    // the first few). The names must outlive the reader, as literals do.
+    ReplyReader Reading(std::initializer_list<std::string_view> names) const;
 
     // Required members: throw BadReply when missing, null or of another JSON kind.
     std::string Text(std::string_view name) const;
@@ -48,15 +50,23 @@ class ReplyReader {
     bool OptionalBoolean(std::string_view name, bool fallback = false) const;
 
   private:
+    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kMostFound = 4;
+
     JsonTree MemberOf(std::string_view name) const;  // no value unless this is an object
     JsonTree Present(std::string_view name) const;
+    std::string Where() const;
     std::string PathOf(std::string_view name) const;
     [[noreturn]] void WrongKind(std::string_view name, std::string_view kind) const;
 
     JsonTree node_;
+    // Where the object sits: `where_`, and for an element of a list the index in it, put together
+    // only when a complaint names it.
     std::string where_;
-    std::vector<std::string_view> foundNames_;  // members already looked up, and their values
-    std::vector<JsonTree> found_;
+    std::size_t index_ = kNoIndex;
+    std::size_t foundCount_ = 0;  // members already looked up, and their values
+    std::array<std::string_view, kMostFound> foundNames_;
+    std::array<JsonTree, kMostFound> found_;
 };
 
 // Runs a reply conversion; a BadReply ends the process through ErrorDie with its message.

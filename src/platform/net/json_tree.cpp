@@ -1,5 +1,6 @@
 #include "platform/net/json_tree.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -112,13 +113,18 @@ JsonTree JsonTree::Member(std::string_view name) const {
 
 std::vector<JsonTree> JsonTree::Members(const std::vector<std::string_view>& names) const {
     std::vector<JsonTree> found(names.size());
-    if (Lead() != '{') return found;
+    Members(names, found);
+    return found;
+}
+
+void JsonTree::Members(std::span<const std::string_view> names, std::span<JsonTree> found) const {
+    std::fill(found.begin(), found.end(), JsonTree());
+    if (Lead() != '{') return;
     json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (json_text::StringEquals(token, names[i])) found[i] = At(valueAt);
         }
     });
-    return found;
 }
 
 JsonTree JsonTree::Walk(const std::vector<std::string_view>& keys, std::size_t next) const {
@@ -180,7 +186,11 @@ JsonTree::Kind JsonTree::kind() const {
 
 void JsonTree::ForEachChild(const std::function<void(const JsonTree&)>& visit) const {
     if (Lead() == '[') {
-        json_text::ForEachElement(*text_, at_, [&](std::size_t at) { visit(At(at)); });
+        JsonTree element = *this;
+        json_text::ForEachElement(*text_, at_, [&](std::size_t at) {
+            element.at_ = at;
+            visit(element);
+        });
     } else {
         for (const auto& [name, value] : ChildrenMap()) visit(value);
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,11 +50,15 @@ class JsonTree {
     // Several members in one pass over the object: one handle per name, in the order of `names`,
     // each as Member would give it.
     std::vector<JsonTree> Members(const std::vector<std::string_view>& names) const;
+    // The same into `found`, one handle per name (as many as there are names).
+    void Members(std::span<const std::string_view> names, std::span<JsonTree> found) const;
 
     bool HasValue() const;  // false for no value and for null
     Kind kind() const;
     std::vector<JsonTree> Children() const;  // array elements in order, or object member values
-    // Calls `visit` with each child in the order of Children(), without gathering an array's.
+    // Calls `visit` with each child in the order of Children(), without gathering an array's. An
+    // array's elements come through one handle that moves from each to the next (a copy of it
+    // stays where it was made).
     void ForEachChild(const std::function<void(const JsonTree&)>& visit) const;
     std::map<std::string, JsonTree> ChildrenMap() const;  // object members; else empty
 
