@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdint>
 
-#include "platform/core/byte_words.hpp"
 #include "platform/core/decimal.hpp"
 #include "platform/core/utf8.hpp"
 
@@ -30,18 +29,9 @@ std::size_t StringEnd(std::string_view text, std::size_t at) {
 
 // The offset just past the object or array that starts at `at`.
 std::size_t ContainerEnd(std::string_view text, std::size_t at) {
-    // Only quotes and brackets matter ([ and ] with the 0x20 bit set are { and }, and no other
-    // byte is).
-    const auto quoteOrBracket = [](std::uint64_t bytes) {
-        const std::uint64_t folded = bytes | byte_words::kEveryByte * 0x20;
-        return byte_words::Equal(bytes, '"') | byte_words::Equal(folded, '{') |
-               byte_words::Equal(folded, '}');
-    };
     std::size_t open = 0;
     std::size_t next = at;
     while (next < text.size()) {
-        next = byte_words::FindFlagged(text, next, quoteOrBracket);
-        if (next == text.size()) break;
         const char c = text[next];
         if (c == '"') {
             next = StringEnd(text, next);
