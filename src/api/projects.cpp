@@ -7,6 +7,9 @@
 namespace tuvo {
 namespace {
 
+// The fewest bytes a project takes in a list: {"name":"","created":0} and a comma.
+constexpr std::size_t kSmallestProjectRecord = 24;
+
 std::string ProjectsPath() {
     return "/" + PathSegment(settings().Get("company")) + "/projects";
 }
@@ -26,6 +29,9 @@ ProjectList Project_List() {
     if (!result.Success) ErrorDie(result.Message);
     return ConvertOrDie([&] {
         ProjectList list;
+        // Room for as many projects as the reply could hold: pages that no project reaches cost
+        // no memory, and the list never moves to a larger copy.
+        list.reserve(result.Data.TreeTextSize() / kSmallestProjectRecord);
         ReplyReader(result.Data).Member("projects").ForEachElement([&](const ReplyReader& element) {
             const ReplyReader record = element.Reading({"name", "created"});
             ProjectStruct project;
