@@ -39,14 +39,15 @@ KeyList Key_List() {
         // Room for as many keys as the reply could hold: pages that no key reaches cost no
         // memory, and the list never moves to a larger copy.
         list.reserve(result.Data.TreeTextSize() / kSmallestKeyRecord);
-        ReplyReader(result.Data).Member("keys").ForEachElement([&](const ReplyReader& element) {
-            const ReplyReader record = element.Reading({"key", "description", "created"});
+        const auto read = [&](const ReplyReader& record) {
             KeyStruct key;
             key.Key = record.Text("key");
             key.Description = record.Text("description");
             key.Created = record.Integer("created");
             list.push_back(std::move(key));
-        });
+        };
+        ReplyReader(result.Data).Member("keys").ForEachRecord({"key", "description", "created"},
+                                                              read);
         return list;
     });
 }

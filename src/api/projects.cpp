@@ -32,13 +32,13 @@ ProjectList Project_List() {
         // Room for as many projects as the reply could hold: pages that no project reaches cost
         // no memory, and the list never moves to a larger copy.
         list.reserve(result.Data.TreeTextSize() / kSmallestProjectRecord);
-        ReplyReader(result.Data).Member("projects").ForEachElement([&](const ReplyReader& element) {
-            const ReplyReader record = element.Reading({"name", "created"});
+        const auto read = [&](const ReplyReader& record) {
             ProjectStruct project;
             project.Name = record.Text("name");
             project.Created = record.Integer("created");
             list.push_back(std::move(project));
-        });
+        };
+        ReplyReader(result.Data).Member("projects").ForEachRecord({"name", "created"}, read);
         return list;
     });
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -33,12 +34,13 @@ class ReplyReader {
     // Calls `visit` with one reader per element of a list, named "keys[0]", "keys[1]", ..., in
     // order, one at a time; anything but an array or an object gives none.
     void ForEachElement(const std::function<void(const ReplyReader&)>& visit) const;
+    // ForEachElement for a list of records that each read several members: the named members of
+    // each element are found in one pass over it (each read would otherwise search the object
+    // anew; so are names past the first few). The names must outlive the call, as literals do.
+    void ForEachRecord(std::initializer_list<std::string_view> names,
+                       const std::function<void(const ReplyReader&)>& visit) const;
     // One reader per member of an object, by member name; anything but an object gives none.
     std::map<std::string, ReplyReader> Members() const;
-    // The same reader with the named members found in one pass over the object, for a record that
-    // reads several of them (each read would otherwise search the object anew; so are names past
-    // the first few). The names must outlive the reader, as literals do.
-    ReplyReader Reading(std::initializer_list<std::string_view> names) const;
 
     // Required members: throw BadReply when missing, null or of another JSON kind.
     std::string Text(std::string_view name) const;
@@ -53,8 +55,10 @@ class ReplyReader {
     static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
     static constexpr std::size_t kMostFound = 4;
 
-    JsonTree MemberOf(std::string_view name) const;  // no value unless this is an object
-    JsonTree Present(std::string_view name) const;
+    // The member's value: the one found beforehand, or else `lookedUp`, which the search fills
+    // (no value unless this is an object). Present throws BadReply when it has no value.
+    const JsonTree& MemberOf(std::string_view name, JsonTree& lookedUp) const;
+    const JsonTree& Present(std::string_view name, JsonTree& lookedUp) const;
     std::string Where() const;
     std::string PathOf(std::string_view name) const;
     [[noreturn]] void WrongKind(std::string_view name, std::string_view kind) const;

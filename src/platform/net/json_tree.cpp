@@ -1,6 +1,5 @@
 #include "platform/net/json_tree.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -118,13 +117,30 @@ std::vector<JsonTree> JsonTree::Members(const std::vector<std::string_view>& nam
 }
 
 void JsonTree::Members(std::span<const std::string_view> names, std::span<JsonTree> found) const {
-    std::fill(found.begin(), found.end(), JsonTree());
-    if (Lead() != '{') return;
-    json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (json_text::StringEquals(token, names[i])) found[i] = At(valueAt);
+    constexpr std::size_t kUnfound = std::string::npos;  // only while this runs
+    const auto ours = [&](const JsonTree& handle) { return text_ && handle.text_ == text_; };
+    for (JsonTree& handle : found) {
+        if (ours(handle)) {
+            handle.at_ = kUnfound;
+        } else {
+            handle = JsonTree();
         }
-    });
+    }
+    if (Lead() == '{') {
+        json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (!json_text::StringEquals(token, names[i])) continue;
+                if (ours(found[i])) {
+                    found[i].at_ = valueAt;
+                } else {
+                    found[i] = At(valueAt);
+                }
+            }
+        });
+    }
+    for (JsonTree& handle : found) {
+        if (ours(handle) && handle.at_ == kUnfound) handle = JsonTree();
+    }
 }
 
 JsonTree JsonTree::Walk(const std::vector<std::string_view>& keys, std::size_t next) const {

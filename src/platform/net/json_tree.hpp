@@ -50,7 +50,9 @@ class JsonTree {
     // Several members in one pass over the object: one handle per name, in the order of `names`,
     // each as Member would give it.
     std::vector<JsonTree> Members(const std::vector<std::string_view>& names) const;
-    // The same into `found`, one handle per name (as many as there are names).
+    // The same into `found`, one handle per name (as many as there are names). A handle there that
+    // points into this tree already is moved to its new node rather than replaced, so reading
+    // record after record of one list changes no count of the tree's users.
     void Members(std::span<const std::string_view> names, std::span<JsonTree> found) const;
 
     bool HasValue() const;  // false for no value and for null
