@@ -28,9 +28,8 @@ void ReplyReader::ForEachRecord(std::initializer_list<std::string_view> names,
     const std::span<const std::string_view> wanted(element.foundNames_.data(),
                                                    element.foundCount_);
     const std::span<JsonTree> found(element.found_.data(), element.foundCount_);
-    node_.ForEachChild([&](const JsonTree& child) {
+    node_.ForEachRecord(wanted, found, [&](const JsonTree& child) {
         element.node_ = child;
-        if (!wanted.empty()) child.Members(wanted, found);
         visit(element);
         ++element.index_;
     });

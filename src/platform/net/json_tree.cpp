@@ -117,6 +117,11 @@ std::vector<JsonTree> JsonTree::Members(const std::vector<std::string_view>& nam
 }
 
 void JsonTree::Members(std::span<const std::string_view> names, std::span<JsonTree> found) const {
+    FindMembers(names, found);
+}
+
+std::size_t JsonTree::FindMembers(std::span<const std::string_view> names,
+                                  std::span<JsonTree> found) const {
     constexpr std::size_t kUnfound = std::string::npos;  // only while this runs
     const auto ours = [&](const JsonTree& handle) { return text_ && handle.text_ == text_; };
     for (JsonTree& handle : found) {
@@ -126,8 +131,9 @@ void JsonTree::Members(std::span<const std::string_view> names, std::span<JsonTr
             handle = JsonTree();
         }
     }
+    std::size_t end = std::string_view::npos;
     if (Lead() == '{') {
-        json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
+        end = json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
             for (std::size_t i = 0; i < names.size(); ++i) {
                 if (!json_text::StringEquals(token, names[i])) continue;
                 if (ours(found[i])) {
@@ -141,6 +147,25 @@ void JsonTree::Members(std::span<const std::string_view> names, std::span<JsonTr
     for (JsonTree& handle : found) {
         if (ours(handle) && handle.at_ == kUnfound) handle = JsonTree();
     }
+    return end;
+}
+
+void JsonTree::ForEachRecord(std::span<const std::string_view> names, std::span<JsonTree> found,
+                             const std::function<void(const JsonTree&)>& visit) const {
+    if (Lead() != '[') {
+        ForEachChild([&](const JsonTree& child) {
+            child.Members(names, found);
+            visit(child);
+        });
+        return;
+    }
+    JsonTree element = *this;
+    json_text::ForEachElement(*text_, at_, [&](std::size_t at) {
+        element.at_ = at;
+        const std::size_t end = element.FindMembers(names, found);
+        visit(element);
+        return end;
+    });
 }
 
 JsonTree JsonTree::Walk(const std::vector<std::string_view>& keys, std::size_t next) const {

@@ -66,6 +66,11 @@ class JsonTree {
     // stays where it was made).
     void ForEachChild(const std::function<void(const JsonTree&)>& visit) const;
     std::map<std::string, JsonTree> ChildrenMap() const;  // object members; else empty
+    // ForEachChild for a list of records: at each visit, `found` holds the child's members named
+    // in `names`, as Members gives them. Each element of an array is read once, not skipped over
+    // again after its members are found.
+    void ForEachRecord(std::span<const std::string_view> names, std::span<JsonTree> found,
+                       const std::function<void(const JsonTree&)>& visit) const;
 
     // Typed leaf reads: nullopt when the node is not of that kind.
     std::optional<std::string> Text() const;
@@ -79,6 +84,9 @@ class JsonTree {
     static JsonTree Own(std::string text);  // text that is known to be one JSON value
     JsonTree At(std::size_t at) const { return JsonTree(text_, at); }
     JsonTree Walk(const std::vector<std::string_view>& keys, std::size_t next) const;
+    // Members into `found`; gives the offset just past this object, or npos when it is none.
+    std::size_t FindMembers(std::span<const std::string_view> names,
+                            std::span<JsonTree> found) const;
     std::string_view Value() const;  // this node's text
     char Lead() const;               // its first byte; 0 for no value
 
