@@ -46,8 +46,9 @@ KeyList Key_List() {
             key.Created = record.Integer("created");
             list.push_back(std::move(key));
         };
-        ReplyReader(result.Data).Member("keys").ForEachRecord({"key", "description", "created"},
-                                                              read);
+        ReplyReader(result.Data)
+            .Member("keys")
+            .ForEachRecord({"key", "description", "created"}, read);
         return list;
     });
 }

@@ -25,8 +25,7 @@ void ReplyReader::ForEachRecord(std::initializer_list<std::string_view> names,
     element.index_ = 0;
     element.foundCount_ = std::min(names.size(), kMostFound);
     std::copy_n(names.begin(), element.foundCount_, element.foundNames_.begin());
-    const std::span<const std::string_view> wanted(element.foundNames_.data(),
-                                                   element.foundCount_);
+    const std::span<const std::string_view> wanted(element.foundNames_.data(), element.foundCount_);
     const std::span<JsonTree> found(element.found_.data(), element.foundCount_);
     node_.ForEachRecord(wanted, found, [&](const JsonTree& child) {
         element.node_ = child;

@@ -36,14 +36,18 @@ void AppendDate(std::string& shown, std::int64_t epochSeconds,
     const CalendarTime& date = local->calendar;
     if (date.year >= 0 && date.year <= 9999) {
         // The usual date, written into its ten bytes at once.
-        char text[] = "0000-00-00";
-        const auto put = [&](std::size_t end, int number) {
-            for (; number > 0; number /= 10) text[--end] = static_cast<char>('0' + number % 10);
-        };
-        put(4, static_cast<int>(date.year));
-        put(7, date.month);
-        put(10, date.day);
-        shown.append(text, sizeof text - 1);
+        const auto digit = [](std::int64_t number) { return static_cast<char>('0' + number % 10); };
+        const char text[] = {digit(date.year / 1000),
+                             digit(date.year / 100),
+                             digit(date.year / 10),
+                             digit(date.year),
+                             '-',
+                             digit(date.month / 10),
+                             digit(date.month),
+                             '-',
+                             digit(date.day / 10),
+                             digit(date.day)};
+        shown.append(text, sizeof text);
         return;
     }
     AppendPadded(shown, date.year, 4);

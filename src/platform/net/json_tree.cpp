@@ -133,16 +133,17 @@ std::size_t JsonTree::FindMembers(std::span<const std::string_view> names,
     }
     std::size_t end = std::string_view::npos;
     if (Lead() == '{') {
-        end = json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
-            for (std::size_t i = 0; i < names.size(); ++i) {
-                if (!json_text::StringEquals(token, names[i])) continue;
-                if (ours(found[i])) {
-                    found[i].at_ = valueAt;
-                } else {
-                    found[i] = At(valueAt);
+        end =
+            json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    if (!json_text::StringEquals(token, names[i])) continue;
+                    if (ours(found[i])) {
+                        found[i].at_ = valueAt;
+                    } else {
+                        found[i] = At(valueAt);
+                    }
                 }
-            }
-        });
+            });
     }
     for (JsonTree& handle : found) {
         if (ours(handle) && handle.at_ == kUnfound) handle = JsonTree();
