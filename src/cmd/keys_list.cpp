@@ -48,12 +48,9 @@ void ListHandler(const cli::Args&) {
     printKeyList(Key_List());
 }
 
-}  // namespace
-
-const cli::CommandRecord listCmd{"list", "List all available API keys",
-                                 "List all available API keys", ListHandler};
-
-std::string KeyListTable(const KeyList& keys, const std::string& currentKey, int consoleWidth) {
+// KeyListTable's text, given to `sink` in pieces.
+void WriteKeyListTable(const KeyList& keys, const std::string& currentKey, int consoleWidth,
+                       const TableSink& sink) {
     const std::size_t size = UnbreakableBytes(consoleWidth);
     LocalCalendarReader zone;
     std::string description;  // made printable, then unbreaking; reused from row to row
@@ -66,11 +63,25 @@ std::string KeyListTable(const KeyList& keys, const std::string& currentKey, int
         AppendUnbreaking(cells[1], description, size);
         AppendLocalDate(cells[2], key.Created, zone);
     };
-    return "\n" + RenderTable({"Access Key", "Description", "Created"}, keys.size(), cellsOf);
+    sink("\n");
+    WriteTable({"Access Key", "Description", "Created"}, keys.size(), cellsOf, sink);
+}
+
+}  // namespace
+
+const cli::CommandRecord listCmd{"list", "List all available API keys",
+                                 "List all available API keys", ListHandler};
+
+std::string KeyListTable(const KeyList& keys, const std::string& currentKey, int consoleWidth) {
+    std::string table;
+    WriteKeyListTable(keys, currentKey, consoleWidth,
+                      [&](std::string_view piece) { table += piece; });
+    return table;
 }
 
 void printKeyList(const KeyList& keys) {
-    out() << KeyListTable(keys, settings().Get("key"), console().Width());
+    WriteKeyListTable(keys, settings().Get("key"), console().Width(),
+                      [](std::string_view piece) { out() << piece; });
 }
 
 }  // namespace tuvo

@@ -182,9 +182,10 @@ void AppendRow(std::string& out, const std::vector<CellLines>& row, const std::v
 
 // Two passes over the rows: the first finds the widths of the columns and the size of the table;
 // the second wraps each row again, exactly as the first did, and draws it. So only one row's lines
-// are held at a time, and the table is written into one allocation of its final size.
-std::string RenderTable(const std::vector<std::string>& header, std::size_t rowCount,
-                        const RowCells& cellsOf) {
+// are held at a time, and the table passes through one buffer of at most about kPieceBytes.
+void WriteTable(const std::vector<std::string>& header, std::size_t rowCount,
+                const RowCells& cellsOf, const TableSink& sink) {
+    constexpr std::size_t kPieceBytes = 256 * 1024;
     // One row's cells at a time, their strings reused from row to row.
     std::vector<std::string> cells;
     const auto rowCells = [&](std::size_t row) -> std::vector<std::string>& {
@@ -205,20 +206,30 @@ std::string RenderTable(const std::vector<std::string>& header, std::size_t rowC
 
     Layout drawn;
     const std::vector<CellLines>& headerRow = drawn.AddRow(headerCells(), ShowHeader);
-    std::string table;
     const std::int64_t bytes =
         static_cast<std::int64_t>((lines + Height(headerRow) + 3) * border.size()) +
         measured.extraBytes();
-    // Two bytes more, so that a caller can set the table off with a line break before and after
-    // without a copy of it.
-    table.reserve(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0)) + 2);
-    table += border;
-    AppendRow(table, headerRow, widths, true);
-    table += border;
+    std::string piece;
+    piece.reserve(std::min(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0)),
+                           kPieceBytes + border.size()));
+    piece += border;
+    AppendRow(piece, headerRow, widths, true);
+    piece += border;
     for (std::size_t row = 0; row < rowCount; ++row) {
-        AppendRow(table, drawn.AddRow(rowCells(row), FlattenCell), widths, false);
+        AppendRow(piece, drawn.AddRow(rowCells(row), FlattenCell), widths, false);
+        if (piece.size() >= kPieceBytes) {
+            sink(piece);
+            piece.clear();
+        }
     }
-    table += border;
+    piece += border;
+    sink(piece);
+}
+
+std::string RenderTable(const std::vector<std::string>& header, std::size_t rowCount,
+                        const RowCells& cellsOf) {
+    std::string table;
+    WriteTable(header, rowCount, cellsOf, [&](std::string_view piece) { table += piece; });
     return table;
 }
 

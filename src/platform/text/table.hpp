@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tuvo {
@@ -21,5 +22,13 @@ using RowCells = std::function<void(std::size_t row, std::vector<std::string>& c
 // at once.
 std::string RenderTable(const std::vector<std::string>& header, std::size_t rowCount,
                         const RowCells& cellsOf);
+
+// Takes a drawn table piece by piece, in order; a piece holds whole lines.
+using TableSink = std::function<void(std::string_view piece)>;
+
+// RenderTable's table given to `sink` in pieces as it is drawn, so that a long one is never held
+// whole either.
+void WriteTable(const std::vector<std::string>& header, std::size_t rowCount,
+                const RowCells& cellsOf, const TableSink& sink);
 
 }  // namespace tuvo
