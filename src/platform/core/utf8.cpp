@@ -16,12 +16,18 @@ bool IsScalarValue(std::int32_t codepoint) {
 }  // namespace
 
 std::size_t PrintableAsciiEnd(std::string_view text, std::size_t at) {
-    // Eight bytes at a time while all of them are printable, then byte by byte.
-    while (at + sizeof(std::uint64_t) <= text.size()) {
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    const auto printableWord = [&](std::size_t from) {
         std::uint64_t bytes = 0;
-        std::memcpy(&bytes, text.data() + at, sizeof bytes);
-        if (byte_words::Unprintable(bytes) != 0) break;
-        at += sizeof bytes;
+        std::memcpy(&bytes, text.data() + from, sizeof bytes);
+        return byte_words::Unprintable(bytes) == 0;
+    };
+    // Eight bytes at a time while all of them are printable; the last few as the word that ends
+    // the text (it overlaps bytes read already); byte by byte from a word that holds another.
+    while (at + kWord <= text.size() && printableWord(at)) at += kWord;
+    if (at + kWord > text.size() && at < text.size() && text.size() >= kWord &&
+        printableWord(text.size() - kWord)) {
+        return text.size();
     }
     while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7f) ++at;
     return at;

@@ -95,12 +95,15 @@ bool LooksNumeric(std::string_view line) {
 
 enum class Align { Left, Right, Centre };
 
-void AppendPadded(std::string& out, const CellLine& line, int width, Align align) {
+// Appends " line |", the line padded to `width` columns: blanks first, then the text over them.
+void AppendCell(std::string& out, const CellLine& line, int width, Align align) {
     const int room = std::max(0, width - line.width);
     const int left = align == Align::Right ? room : align == Align::Centre ? room / 2 : 0;
-    out.append(static_cast<std::size_t>(left), ' ');
-    out += line.text;
-    out.append(static_cast<std::size_t>(room - left), ' ');
+    const std::size_t at = out.size();
+    out.resize(at + line.text.size() + static_cast<std::size_t>(room) + 3, ' ');
+    std::copy(line.text.begin(), line.text.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(at + 1 + static_cast<std::size_t>(left)));
+    out.back() = '|';
 }
 
 // Every column as wide as its widest line. Cells are wrapped at the column's limit when they are
@@ -170,9 +173,7 @@ void AppendRow(std::string& out, const std::vector<CellLines>& row, const std::v
             const Align align = header                    ? Align::Centre
                                 : LooksNumeric(cell.text) ? Align::Right
                                                           : Align::Left;
-            out += ' ';
-            AppendPadded(out, cell, widths[column], align);
-            out += " |";
+            AppendCell(out, cell, widths[column], align);
         }
         out += '\n';
     }
