@@ -1,5 +1,7 @@
 #include "api/reply_reader.hpp"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 namespace tuvo {
@@ -8,13 +10,27 @@ ReplyReader::ReplyReader(JsonTree node, std::string where)
     : node_(std::move(node)), where_(std::move(where)) {}
 
 ReplyReader ReplyReader::Member(std::string_view name) const {
-    return ReplyReader(MemberOf(name), PathOf(name));
+    JsonTree lookedUp;
+    return ReplyReader(MemberOf(name, lookedUp), PathOf(name));
 }
 
 void ReplyReader::ForEachElement(const std::function<void(const ReplyReader&)>& visit) const {
-    std::size_t index = 0;
-    node_.ForEachChild([&](const JsonTree& child) {
-        visit(ReplyReader(child, where_ + "[" + std::to_string(index++) + "]"));
+    ForEachRecord({}, visit);
+}
+
+void ReplyReader::ForEachRecord(std::initializer_list<std::string_view> names,
+                                const std::function<void(const ReplyReader&)>& visit) const {
+    // One reader for every element, moved from one to the next with its handles.
+    ReplyReader element(JsonTree(), Where());
+    element.index_ = 0;
+    element.foundCount_ = std::min(names.size(), kMostFound);
+    std::copy_n(names.begin(), element.foundCount_, element.foundNames_.begin());
+    const std::span<const std::string_view> wanted(element.foundNames_.data(), element.foundCount_);
+    const std::span<JsonTree> found(element.found_.data(), element.foundCount_);
+    node_.ForEachRecord(wanted, found, [&](const JsonTree& child) {
+        element.node_ = child;
+        visit(element);
+        ++element.index_;
     });
 }
 
@@ -26,51 +42,55 @@ std::map<std::string, ReplyReader> ReplyReader::Members() const {
     return members;
 }
 
-ReplyReader ReplyReader::Reading(std::vector<std::string_view> names) const {
-    ReplyReader reader(node_, where_);
-    reader.found_ = node_.Members(names);
-    reader.foundNames_ = std::move(names);
-    return reader;
-}
-
 std::string ReplyReader::Text(std::string_view name) const {
-    if (auto text = Present(name).Text()) return std::move(*text);
+    JsonTree lookedUp;
+    if (auto text = Present(name, lookedUp).Text()) return std::move(*text);
     WrongKind(name, "a text");
 }
 
 std::int64_t ReplyReader::Integer(std::string_view name) const {
-    if (auto number = Present(name).Integer()) return *number;
+    JsonTree lookedUp;
+    if (auto number = Present(name, lookedUp).Integer()) return *number;
     WrongKind(name, "a number");
 }
 
 bool ReplyReader::Boolean(std::string_view name) const {
-    if (auto flag = Present(name).Boolean()) return *flag;
+    JsonTree lookedUp;
+    if (auto flag = Present(name, lookedUp).Boolean()) return *flag;
     WrongKind(name, "a boolean");
 }
 
 std::int64_t ReplyReader::OptionalInteger(std::string_view name, std::int64_t fallback) const {
-    return MemberOf(name).HasValue() ? Integer(name) : fallback;
+    JsonTree lookedUp;
+    return MemberOf(name, lookedUp).HasValue() ? Integer(name) : fallback;
 }
 
 bool ReplyReader::OptionalBoolean(std::string_view name, bool fallback) const {
-    return MemberOf(name).HasValue() ? Boolean(name) : fallback;
+    JsonTree lookedUp;
+    return MemberOf(name, lookedUp).HasValue() ? Boolean(name) : fallback;
 }
 
-JsonTree ReplyReader::MemberOf(std::string_view name) const {
-    for (std::size_t i = 0; i < foundNames_.size(); ++i) {
+const JsonTree& ReplyReader::MemberOf(std::string_view name, JsonTree& lookedUp) const {
+    for (std::size_t i = 0; i < foundCount_; ++i) {
         if (foundNames_[i] == name) return found_[i];
     }
-    return node_.Member(name);  // only an object has members
+    lookedUp = node_.Member(name);  // only an object has members
+    return lookedUp;
 }
 
-JsonTree ReplyReader::Present(std::string_view name) const {
-    JsonTree member = MemberOf(name);
+const JsonTree& ReplyReader::Present(std::string_view name, JsonTree& lookedUp) const {
+    const JsonTree& member = MemberOf(name, lookedUp);
     if (!member.HasValue()) throw BadReply("Bad API response: missing " + PathOf(name));
     return member;
 }
 
+std::string ReplyReader::Where() const {
+    return index_ == kNoIndex ? where_ : where_ + "[" + std::to_string(index_) + "]";
+}
+
 std::string ReplyReader::PathOf(std::string_view name) const {
-    return where_.empty() ? std::string(name) : where_ + "." + std::string(name);
+    const std::string where = Where();
+    return where.empty() ? std::string(name) : where + "." + std::string(name);
 }
 
 void ReplyReader::WrongKind(std::string_view name, std::string_view kind) const {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,12 +34,13 @@ class ReplyReader {
     // Calls `visit` with one reader per element of a list, named "keys[0]", "keys[1]", ..., in
     // order, one at a time; anything but an array or an object gives none.
     void ForEachElement(const std::function<void(const ReplyReader&)>& visit) const;
+    // ForEachElement for a list of records that each read several members: the named members of
+    // each element are found in one pass over it (each read would otherwise search the object
+    // anew; so are names past the first few). The names must outlive the call, as literals do.
+    void ForEachRecord(std::initializer_list<std::string_view> names,
+                       const std::function<void(const ReplyReader&)>& visit) const;
     // One reader per member of an object, by member name; anything but an object gives none.
     std::map<std::string, ReplyReader> Members() const;
-    // The same reader with the named members found in one pass over the object, for a record that
-    // reads several of them (each read would otherwise search the object anew). The names must
-    // outlive the reader, as literals do.
-    ReplyReader Reading(std::vector<std::string_view> names) const;
 
     // Required members: throw BadReply when missing, null or of another JSON kind.
     std::string Text(std::string_view name) const;
@@ -48,15 +52,25 @@ class ReplyReader {
     bool OptionalBoolean(std::string_view name, bool fallback = false) const;
 
   private:
-    JsonTree MemberOf(std::string_view name) const;  // no value unless this is an object
-    JsonTree Present(std::string_view name) const;
+    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kMostFound = 4;
+
+    // The member's value: the one found beforehand, or else `lookedUp`, which the search fills
+    // (no value unless this is an object). Present throws BadReply when it has no value.
+    const JsonTree& MemberOf(std::string_view name, JsonTree& lookedUp) const;
+    const JsonTree& Present(std::string_view name, JsonTree& lookedUp) const;
+    std::string Where() const;
     std::string PathOf(std::string_view name) const;
     [[noreturn]] void WrongKind(std::string_view name, std::string_view kind) const;
 
     JsonTree node_;
+    // Where the object sits: `where_`, and for an element of a list the index in it, put together
+    // only when a complaint names it.
     std::string where_;
-    std::vector<std::string_view> foundNames_;  // members already looked up, and their values
-    std::vector<JsonTree> found_;
+    std::size_t index_ = kNoIndex;
+    std::size_t foundCount_ = 0;  // members already looked up, and their values
+    std::array<std::string_view, kMostFound> foundNames_;
+    std::array<JsonTree, kMostFound> found_;
 };
 
 // Runs a reply conversion; a BadReply ends the process through ErrorDie with its message.

@@ -23,10 +23,10 @@ std::size_t UnbreakableBytes(int consoleWidth) {
     return spare > 0 ? static_cast<std::size_t>(spare) : 0;
 }
 
-std::string Unbreaking(const std::string& description, std::size_t size) {
+// Appends the description with its blanks among the first `size` bytes made no-break spaces.
+void AppendUnbreaking(std::string& cell, std::string_view description, std::size_t size) {
     const std::size_t n = std::min(size, description.size());
-    std::string cell;
-    cell.reserve(description.size() + n);
+    cell.reserve(cell.size() + description.size() + n);
     for (std::size_t i = 0; i < n; ++i) {
         if (description[i] == ' ') {
             cell += noBreakSpace;
@@ -34,20 +34,37 @@ std::string Unbreaking(const std::string& description, std::size_t size) {
             cell += description[i];
         }
     }
-    cell.append(description, n);
-    return cell;
+    cell.append(description.substr(n));
 }
 
-std::string KeyCell(const KeyStruct& key, const std::string& currentKey) {
-    std::string cell = Printable(key.Key);
+void AppendKeyCell(std::string& cell, const KeyStruct& key, const std::string& currentKey) {
+    AppendPrintable(cell, key.Key);
     if (key.Key == currentKey) {
         cell += Highlight(std::string(noBreakSpace) + "<" + std::string(noBreakSpace) + "CURRENT");
     }
-    return cell;
 }
 
 void ListHandler(const cli::Args&) {
     printKeyList(Key_List());
+}
+
+// KeyListTable's text, given to `sink` in pieces.
+void WriteKeyListTable(const KeyList& keys, const std::string& currentKey, int consoleWidth,
+                       const TableSink& sink) {
+    const std::size_t size = UnbreakableBytes(consoleWidth);
+    LocalCalendarReader zone;
+    std::string description;  // made printable, then unbreaking; reused from row to row
+    const auto cellsOf = [&](std::size_t row, std::vector<std::string>& cells) {
+        const KeyStruct& key = keys[row];
+        cells.resize(3);
+        AppendKeyCell(cells[0], key, currentKey);
+        description.clear();
+        AppendPrintable(description, key.Description, LineFeeds::Keep);
+        AppendUnbreaking(cells[1], description, size);
+        AppendLocalDate(cells[2], key.Created, zone);
+    };
+    sink("\n");
+    WriteTable({"Access Key", "Description", "Created"}, keys.size(), cellsOf, sink);
 }
 
 }  // namespace
@@ -56,19 +73,15 @@ const cli::CommandRecord listCmd{"list", "List all available API keys",
                                  "List all available API keys", ListHandler};
 
 std::string KeyListTable(const KeyList& keys, const std::string& currentKey, int consoleWidth) {
-    const std::size_t size = UnbreakableBytes(consoleWidth);
-    LocalCalendarReader zone;
-    const auto cellsOf = [&](std::size_t row) -> std::vector<std::string> {
-        const KeyStruct& key = keys[row];
-        return RowOf(KeyCell(key, currentKey),
-                     Unbreaking(Printable(key.Description, LineFeeds::Keep), size),
-                     LocalDate(key.Created, zone));
-    };
-    return "\n" + RenderTable({"Access Key", "Description", "Created"}, keys.size(), cellsOf);
+    std::string table;
+    WriteKeyListTable(keys, currentKey, consoleWidth,
+                      [&](std::string_view piece) { table += piece; });
+    return table;
 }
 
 void printKeyList(const KeyList& keys) {
-    out() << KeyListTable(keys, settings().Get("key"), console().Width());
+    WriteKeyListTable(keys, settings().Get("key"), console().Width(),
+                      [](std::string_view piece) { out() << piece; });
 }
 
 }  // namespace tuvo

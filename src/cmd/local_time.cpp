@@ -27,26 +27,52 @@ void AppendPadded(std::string& out, std::int64_t number, std::size_t width, char
     out.append(digits, length);
 }
 
-std::string DateOf(std::int64_t epochSeconds, const std::optional<LocalTime>& local) {
-    if (!local) return std::to_string(epochSeconds);
+void AppendDate(std::string& shown, std::int64_t epochSeconds,
+                const std::optional<LocalTime>& local) {
+    if (!local) {
+        shown += std::to_string(epochSeconds);
+        return;
+    }
     const CalendarTime& date = local->calendar;
-    std::string shown;
+    if (date.year >= 0 && date.year <= 9999) {
+        // The usual date, written into its ten bytes at once.
+        const auto digit = [](std::int64_t number) { return static_cast<char>('0' + number % 10); };
+        const char text[] = {digit(date.year / 1000),
+                             digit(date.year / 100),
+                             digit(date.year / 10),
+                             digit(date.year),
+                             '-',
+                             digit(date.month / 10),
+                             digit(date.month),
+                             '-',
+                             digit(date.day / 10),
+                             digit(date.day)};
+        shown.append(text, sizeof text);
+        return;
+    }
     AppendPadded(shown, date.year, 4);
     shown += '-';
     AppendPadded(shown, date.month, 2);
     shown += '-';
     AppendPadded(shown, date.day, 2);
-    return shown;
 }
 
 }  // namespace
 
 std::string LocalDate(std::int64_t epochSeconds) {
-    return DateOf(epochSeconds, LocalCalendar(epochSeconds));
+    std::string shown;
+    AppendDate(shown, epochSeconds, LocalCalendar(epochSeconds));
+    return shown;
 }
 
 std::string LocalDate(std::int64_t epochSeconds, LocalCalendarReader& zone) {
-    return DateOf(epochSeconds, zone.At(epochSeconds));
+    std::string shown;
+    AppendLocalDate(shown, epochSeconds, zone);
+    return shown;
+}
+
+void AppendLocalDate(std::string& out, std::int64_t epochSeconds, LocalCalendarReader& zone) {
+    AppendDate(out, epochSeconds, zone.At(epochSeconds));
 }
 
 std::string LocalDateTime(std::int64_t epochSeconds) {

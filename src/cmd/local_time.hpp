@@ -12,6 +12,8 @@ namespace tuvo {
 std::string LocalDate(std::int64_t epochSeconds);  // "2018-03-05"
 // The same for many moments, with the zone read once per stretch of time (see the reader).
 std::string LocalDate(std::int64_t epochSeconds, LocalCalendarReader& zone);
+// The same, appended to `out`.
+void AppendLocalDate(std::string& out, std::int64_t epochSeconds, LocalCalendarReader& zone);
 std::string LocalDateTime(std::int64_t epochSeconds);  // "Mon Mar  5 09:04:05 UTC 2018"
 
 }  // namespace tuvo

@@ -12,21 +12,32 @@ void ListHandler(const cli::Args&) {
     printProjectList(Project_List());
 }
 
+// ProjectListTable's text, given to `sink` in pieces.
+void WriteProjectListTable(const ProjectList& projects, const TableSink& sink) {
+    LocalCalendarReader zone;
+    const auto cellsOf = [&](std::size_t row, std::vector<std::string>& cells) {
+        cells.resize(2);
+        AppendPrintable(cells[0], projects[row].Name);
+        AppendLocalDate(cells[1], projects[row].Created, zone);
+    };
+    sink("\n");
+    WriteTable({"Name", "Created"}, projects.size(), cellsOf, sink);
+    sink("\n");
+}
+
 }  // namespace
 
 const cli::CommandRecord projectsListCmd{"list", "Lists all available projects",
                                          "Lists all available projects", ListHandler};
 
 std::string ProjectListTable(const ProjectList& projects) {
-    LocalCalendarReader zone;
-    const auto cellsOf = [&](std::size_t row) -> std::vector<std::string> {
-        return RowOf(Printable(projects[row].Name), LocalDate(projects[row].Created, zone));
-    };
-    return "\n" + RenderTable({"Name", "Created"}, projects.size(), cellsOf) + "\n";
+    std::string table;
+    WriteProjectListTable(projects, [&](std::string_view piece) { table += piece; });
+    return table;
 }
 
-void printProjectList(const ProjectList& keys) {
-    out() << ProjectListTable(keys);
+void printProjectList(const ProjectList& projects) {
+    WriteProjectListTable(projects, [](std::string_view piece) { out() << piece; });
 }
 
 }  // namespace tuvo

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/core/byte_words.hpp"
+
 namespace tuvo {
 namespace {
 
@@ -11,24 +13,21 @@ bool IsScalarValue(std::int32_t codepoint) {
     return codepoint >= 0 && codepoint <= 0x10FFFF && !(codepoint >= 0xD800 && codepoint <= 0xDFFF);
 }
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-// Whether one of the eight bytes lies outside 0x20 to 0x7E: below 0x20 (subtracting 0x20 borrows
-// into its high bit), at 0x7F (adding one carries into it) or from 0x80 up (has it already).
-bool HasUnprintable(std::uint64_t bytes) {
-    return (((bytes - kEveryByte * 0x20) | (bytes + kEveryByte) | bytes) & kHighBits) != 0;
-}
-
 }  // namespace
 
 std::size_t PrintableAsciiEnd(std::string_view text, std::size_t at) {
-    // Eight bytes at a time while all of them are printable, then byte by byte.
-    while (at + sizeof(std::uint64_t) <= text.size()) {
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    const auto printableWord = [&](std::size_t from) {
         std::uint64_t bytes = 0;
-        std::memcpy(&bytes, text.data() + at, sizeof bytes);
-        if (HasUnprintable(bytes)) break;
-        at += sizeof bytes;
+        std::memcpy(&bytes, text.data() + from, sizeof bytes);
+        return byte_words::Unprintable(bytes) == 0;
+    };
+    // Eight bytes at a time while all of them are printable; the last few as the word that ends
+    // the text (it overlaps bytes read already); byte by byte from a word that holds another.
+    while (at + kWord <= text.size() && printableWord(at)) at += kWord;
+    if (at + kWord > text.size() && at < text.size() && text.size() >= kWord &&
+        printableWord(text.size() - kWord)) {
+        return text.size();
     }
     while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7f) ++at;
     return at;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/byte_words.hpp"
 #include "platform/core/decimal.hpp"
 #include "platform/core/utf8.hpp"
 
@@ -112,7 +113,14 @@ class Checker {
     }
 
     std::size_t String(std::size_t at) const {
+        // Printable ASCII other than a quote or a backslash needs no closer look.
+        const auto special = [](std::uint64_t bytes) {
+            return byte_words::Unprintable(bytes) | byte_words::Equal(bytes, '"') |
+                   byte_words::Equal(bytes, '\\');
+        };
         for (++at; at < text_.size();) {
+            at = byte_words::FindFlagged(text_, at, special);
+            if (at == text_.size()) break;
             const auto byte = static_cast<unsigned char>(text_[at]);
             if (byte == '"') return at + 1;
             if (byte < 0x20) return kBad;

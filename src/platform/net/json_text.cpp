@@ -79,6 +79,22 @@ std::size_t AppendUnicodeEscape(std::string_view content, std::size_t at, std::s
     return after;
 }
 
+// A number of at most 15 digits and nothing else (which a double holds exactly), read without the
+// general conversion; nullopt for any other, and for -0, whose sign only the double keeps.
+std::optional<double> ShortInteger(std::string_view number) {
+    constexpr std::size_t kExactDigits = 15;
+    const bool negative = !number.empty() && number.front() == '-';
+    const std::string_view digits = number.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > kExactDigits) return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (negative && value == 0) return std::nullopt;
+    return static_cast<double>(negative ? -value : value);
+}
+
 char EscapedCharacter(char letter) {
     switch (letter) {
         case 'b':
@@ -146,6 +162,7 @@ bool StringEquals(std::string_view token, std::string_view name) {
 
 double NumberAt(std::string_view text, std::size_t at) {
     const std::string_view number = text.substr(at, ScalarEnd(text, at) - at);
+    if (const std::optional<double> whole = ShortInteger(number)) return *whole;
     double value = 0;
     const std::from_chars_result read =
         ParseDouble(number.data(), number.data() + number.size(), value);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace tuvo::json_text {
 
@@ -26,32 +27,39 @@ bool StringEquals(std::string_view token, std::string_view name);
 // The number that starts at `at` as the nearest double.
 double NumberAt(std::string_view text, std::size_t at);
 
-// Calls visit(valueAt) for each element of the array that starts at `at`, in order.
+// Calls visit(valueAt) for each element of the array that starts at `at`, in order. A visit that
+// gives a size_t gives the offset just past the element, or npos when it did not read that far.
 template <class Visit>
 void ForEachElement(std::string_view text, std::size_t at, Visit&& visit) {
     std::size_t next = SkipSpace(text, at + 1);
     if (text[next] == ']') return;
     while (true) {
-        visit(next);
-        next = SkipSpace(text, ValueEnd(text, next));
+        std::size_t end = std::string_view::npos;
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, std::size_t>, std::size_t>) {
+            end = visit(next);
+        } else {
+            visit(next);
+        }
+        if (end == std::string_view::npos) end = ValueEnd(text, next);
+        next = SkipSpace(text, end);
         if (text[next] != ',') return;
         next = SkipSpace(text, next + 1);
     }
 }
 
 // Calls visit(nameToken, valueAt) for each member of the object that starts at `at`, in the
-// order of the text; the name token includes its quotes.
+// order of the text; the name token includes its quotes. Gives the offset just past the object.
 template <class Visit>
-void ForEachMember(std::string_view text, std::size_t at, Visit&& visit) {
+std::size_t ForEachMember(std::string_view text, std::size_t at, Visit&& visit) {
     std::size_t next = SkipSpace(text, at + 1);
-    if (text[next] == '}') return;
+    if (text[next] == '}') return next + 1;
     while (true) {
         const std::size_t nameEnd = ValueEnd(text, next);
         const std::string_view name = text.substr(next, nameEnd - next);
         const std::size_t valueAt = SkipSpace(text, SkipSpace(text, nameEnd) + 1);  // after ':'
         visit(name, valueAt);
         next = SkipSpace(text, ValueEnd(text, valueAt));
-        if (text[next] != ',') return;
+        if (text[next] != ',') return next + 1;  // past the closing brace
         next = SkipSpace(text, next + 1);
     }
 }

@@ -112,13 +112,61 @@ JsonTree JsonTree::Member(std::string_view name) const {
 
 std::vector<JsonTree> JsonTree::Members(const std::vector<std::string_view>& names) const {
     std::vector<JsonTree> found(names.size());
-    if (Lead() != '{') return found;
-    json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (json_text::StringEquals(token, names[i])) found[i] = At(valueAt);
-        }
-    });
+    Members(names, found);
     return found;
+}
+
+void JsonTree::Members(std::span<const std::string_view> names, std::span<JsonTree> found) const {
+    FindMembers(names, found);
+}
+
+std::size_t JsonTree::FindMembers(std::span<const std::string_view> names,
+                                  std::span<JsonTree> found) const {
+    constexpr std::size_t kUnfound = std::string::npos;  // only while this runs
+    const auto ours = [&](const JsonTree& handle) { return text_ && handle.text_ == text_; };
+    for (JsonTree& handle : found) {
+        if (ours(handle)) {
+            handle.at_ = kUnfound;
+        } else {
+            handle = JsonTree();
+        }
+    }
+    std::size_t end = std::string_view::npos;
+    if (Lead() == '{') {
+        end =
+            json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    if (!json_text::StringEquals(token, names[i])) continue;
+                    if (ours(found[i])) {
+                        found[i].at_ = valueAt;
+                    } else {
+                        found[i] = At(valueAt);
+                    }
+                }
+            });
+    }
+    for (JsonTree& handle : found) {
+        if (ours(handle) && handle.at_ == kUnfound) handle = JsonTree();
+    }
+    return end;
+}
+
+void JsonTree::ForEachRecord(std::span<const std::string_view> names, std::span<JsonTree> found,
+                             const std::function<void(const JsonTree&)>& visit) const {
+    if (Lead() != '[') {
+        ForEachChild([&](const JsonTree& child) {
+            child.Members(names, found);
+            visit(child);
+        });
+        return;
+    }
+    JsonTree element = *this;
+    json_text::ForEachElement(*text_, at_, [&](std::size_t at) {
+        element.at_ = at;
+        const std::size_t end = element.FindMembers(names, found);
+        visit(element);
+        return end;
+    });
 }
 
 JsonTree JsonTree::Walk(const std::vector<std::string_view>& keys, std::size_t next) const {
@@ -154,6 +202,10 @@ bool JsonTree::Exists(const std::vector<std::string_view>& keys) const {
     return Lookup(keys).HasValue();
 }
 
+std::size_t JsonTree::TreeTextSize() const {
+    return text_ ? text_->size() : 0;
+}
+
 bool JsonTree::HasValue() const {
     return text_ && Lead() != 'n';
 }
@@ -180,7 +232,11 @@ JsonTree::Kind JsonTree::kind() const {
 
 void JsonTree::ForEachChild(const std::function<void(const JsonTree&)>& visit) const {
     if (Lead() == '[') {
-        json_text::ForEachElement(*text_, at_, [&](std::size_t at) { visit(At(at)); });
+        JsonTree element = *this;
+        json_text::ForEachElement(*text_, at_, [&](std::size_t at) {
+            element.at_ = at;
+            visit(element);
+        });
     } else {
         for (const auto& [name, value] : ChildrenMap()) visit(value);
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,13 +50,27 @@ class JsonTree {
     // Several members in one pass over the object: one handle per name, in the order of `names`,
     // each as Member would give it.
     std::vector<JsonTree> Members(const std::vector<std::string_view>& names) const;
+    // The same into `found`, one handle per name (as many as there are names). A handle there that
+    // points into this tree already is moved to its new node rather than replaced, so reading
+    // record after record of one list changes no count of the tree's users.
+    void Members(std::span<const std::string_view> names, std::span<JsonTree> found) const;
 
     bool HasValue() const;  // false for no value and for null
+    // The size of the whole text the handle's tree is read from (0 for no value): a bound on the
+    // size of any node of it, known without reading any.
+    std::size_t TreeTextSize() const;
     Kind kind() const;
     std::vector<JsonTree> Children() const;  // array elements in order, or object member values
-    // Calls `visit` with each child in the order of Children(), without gathering an array's.
+    // Calls `visit` with each child in the order of Children(), without gathering an array's. An
+    // array's elements come through one handle that moves from each to the next (a copy of it
+    // stays where it was made).
     void ForEachChild(const std::function<void(const JsonTree&)>& visit) const;
     std::map<std::string, JsonTree> ChildrenMap() const;  // object members; else empty
+    // ForEachChild for a list of records: at each visit, `found` holds the child's members named
+    // in `names`, as Members gives them. Each element of an array is read once, not skipped over
+    // again after its members are found.
+    void ForEachRecord(std::span<const std::string_view> names, std::span<JsonTree> found,
+                       const std::function<void(const JsonTree&)>& visit) const;
 
     // Typed leaf reads: nullopt when the node is not of that kind.
     std::optional<std::string> Text() const;
@@ -69,6 +84,9 @@ class JsonTree {
     static JsonTree Own(std::string text);  // text that is known to be one JSON value
     JsonTree At(std::size_t at) const { return JsonTree(text_, at); }
     JsonTree Walk(const std::vector<std::string_view>& keys, std::size_t next) const;
+    // Members into `found`; gives the offset just past this object, or npos when it is none.
+    std::size_t FindMembers(std::span<const std::string_view> names,
+                            std::span<JsonTree> found) const;
     std::string_view Value() const;  // this node's text
     char Lead() const;               // its first byte; 0 for no value
 

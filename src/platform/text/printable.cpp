@@ -19,7 +19,12 @@ char Caret(std::int32_t control) {
 
 std::string Printable(std::string_view text, LineFeeds lineFeeds) {
     std::string printable;
-    printable.reserve(text.size());
+    AppendPrintable(printable, text, lineFeeds);
+    return printable;
+}
+
+void AppendPrintable(std::string& printable, std::string_view text, LineFeeds lineFeeds) {
+    printable.reserve(printable.size() + text.size());
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t plain = PrintableAsciiEnd(text, at);
         if (plain > at) {
@@ -44,7 +49,6 @@ std::string Printable(std::string_view text, LineFeeds lineFeeds) {
         }
         at += step.size;
     }
-    return printable;
 }
 
 }  // namespace tuvo

@@ -12,5 +12,8 @@ enum class LineFeeds { Replace, Keep };
 // text from outside cannot move the cursor, change colours or retitle the window; invalid UTF-8
 // bytes become U+FFFD. With LineFeeds::Keep a line feed stays a line feed.
 std::string Printable(std::string_view text, LineFeeds lineFeeds = LineFeeds::Replace);
+// The same, appended to `out`.
+void AppendPrintable(std::string& out, std::string_view text,
+                     LineFeeds lineFeeds = LineFeeds::Replace);
 
 }  // namespace tuvo

@@ -21,42 +21,52 @@ struct CellLine {
 };
 using CellLines = std::vector<CellLine>;
 
-// Cell text trimmed of Unicode white space (a leading no-break space too), with its line breaks
-// (LF, CR LF or CR) turned into blanks. A cell that needs neither is taken as it is.
-std::string FlattenCell(std::string cell) {
+// Trims the cell of Unicode white space (a leading no-break space too) and turns its line
+// breaks (LF, CR LF or CR) into blanks, in place: the text only ever gets shorter.
+void FlattenCell(std::string& cell) {
     const std::string_view trimmed = TrimUnicodeWhiteSpace(cell);
-    const auto isLineBreak = [](char c) { return c == '\n' || c == '\r'; };
+    if (trimmed.empty()) {  // which need not point into the cell
+        cell.clear();
+        return;
+    }
+    const std::size_t start = static_cast<std::size_t>(trimmed.data() - cell.data());
+    const std::size_t end = start + trimmed.size();
     if (trimmed.find('\n') == std::string_view::npos &&
         trimmed.find('\r') == std::string_view::npos) {
-        return trimmed.size() == cell.size() ? std::move(cell) : std::string(trimmed);
+        cell.erase(end);
+        cell.erase(0, start);
+        return;
     }
-    std::string flat;
-    flat.reserve(trimmed.size());
-    for (std::size_t at = 0; at < trimmed.size(); ++at) {
-        const char c = trimmed[at];
-        if (c == '\r' && at + 1 < trimmed.size() && trimmed[at + 1] == '\n') continue;
-        flat += isLineBreak(c) ? ' ' : c;
+    std::size_t kept = 0;
+    for (std::size_t at = start; at < end; ++at) {
+        const char c = cell[at];
+        if (c == '\r' && at + 1 < end && cell[at + 1] == '\n') continue;
+        cell[kept++] = c == '\n' || c == '\r' ? ' ' : c;
     }
-    return flat;
+    cell.resize(kept);
 }
 
 // "access_key" and "access.key" both show as "ACCESS KEY"; line breaks become blanks as in cells.
-std::string ShownHeader(std::string header) {
-    std::string shown = FlattenCell(std::move(header));
+void ShowHeader(std::string& header) {
+    FlattenCell(header);
     std::replace_if(
-        shown.begin(), shown.end(), [](char c) { return c == '_' || c == '.'; }, ' ');
-    return ToUpper(TrimUnicodeWhiteSpace(shown));
+        header.begin(), header.end(), [](char c) { return c == '_' || c == '.'; }, ' ');
+    header = ToUpper(TrimUnicodeWhiteSpace(header));
 }
 
 // Fills `lines` with the text on lines no wider than the limit, or than its longest word when
-// that is wider (the vector keeps its capacity from row to row). Gives the width of the widest.
-int WrapCell(std::string text, int limit, CellLines& lines) {
-    lines.clear();
+// that is wider. Gives the width of the widest. A text that fits is swapped with the line it
+// becomes, so the vector and its strings keep their memory from row to row; `text` is left
+// with the old line's.
+int WrapCell(std::string& text, int limit, CellLines& lines) {
     const int width = DisplayWidth(text);
     if (width <= limit) {
-        lines.push_back({std::move(text), width});
+        lines.resize(1);
+        lines.front().text.swap(text);
+        lines.front().width = width;
         return width;
     }
+    lines.clear();
     const std::vector<std::string_view> words = SplitAtBlanks(text);
     std::vector<std::int64_t> widths;
     widths.reserve(words.size());
@@ -85,12 +95,15 @@ bool LooksNumeric(std::string_view line) {
 
 enum class Align { Left, Right, Centre };
 
-void AppendPadded(std::string& out, const CellLine& line, int width, Align align) {
+// Appends " line |", the line padded to `width` columns: blanks first, then the text over them.
+void AppendCell(std::string& out, const CellLine& line, int width, Align align) {
     const int room = std::max(0, width - line.width);
     const int left = align == Align::Right ? room : align == Align::Centre ? room / 2 : 0;
-    out.append(static_cast<std::size_t>(left), ' ');
-    out += line.text;
-    out.append(static_cast<std::size_t>(room - left), ' ');
+    const std::size_t at = out.size();
+    out.resize(at + line.text.size() + static_cast<std::size_t>(room) + 3, ' ');
+    std::copy(line.text.begin(), line.text.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(at + 1 + static_cast<std::size_t>(left)));
+    out.back() = '|';
 }
 
 // Every column as wide as its widest line. Cells are wrapped at the column's limit when they are
@@ -98,15 +111,18 @@ void AppendPadded(std::string& out, const CellLine& line, int width, Align align
 // before adds columns.
 class Layout {
   public:
-    // The row's lines, cell by cell, valid until the next row is added.
-    const std::vector<CellLines>& AddRow(std::vector<std::string> cells,
-                                         std::string (*prepare)(std::string)) {
+    // The row's lines, cell by cell, valid until the next row is added. The cells are prepared
+    // and wrapped in place; the vector comes back with as many strings as there are columns,
+    // holding no text that counts.
+    const std::vector<CellLines>& AddRow(std::vector<std::string>& cells,
+                                         void (*prepare)(std::string&)) {
         if (cells.size() > widths_.size()) widths_.resize(cells.size(), 0);
+        cells.resize(widths_.size());  // the columns the row lacks are empty
         row_.resize(widths_.size());
         for (std::size_t column = 0; column < widths_.size(); ++column) {
+            prepare(cells[column]);
             const int width =
-                WrapCell(column < cells.size() ? prepare(std::move(cells[column])) : "",
-                         std::max(kCellLimit, widths_[column]), row_[column]);
+                WrapCell(cells[column], std::max(kCellLimit, widths_[column]), row_[column]);
             widths_[column] = std::max(widths_[column], width);
             for (const CellLine& line : row_[column]) {
                 extraBytes_ += static_cast<std::int64_t>(line.text.size()) - line.width;
@@ -157,9 +173,7 @@ void AppendRow(std::string& out, const std::vector<CellLines>& row, const std::v
             const Align align = header                    ? Align::Centre
                                 : LooksNumeric(cell.text) ? Align::Right
                                                           : Align::Left;
-            out += ' ';
-            AppendPadded(out, cell, widths[column], align);
-            out += " |";
+            AppendCell(out, cell, widths[column], align);
         }
         out += '\n';
     }
@@ -169,40 +183,62 @@ void AppendRow(std::string& out, const std::vector<CellLines>& row, const std::v
 
 // Two passes over the rows: the first finds the widths of the columns and the size of the table;
 // the second wraps each row again, exactly as the first did, and draws it. So only one row's lines
-// are held at a time, and the table is written into one allocation of its final size.
-std::string RenderTable(const std::vector<std::string>& header, std::size_t rowCount,
-                        const RowCells& cellsOf) {
+// are held at a time, and the table passes through one buffer of at most about kPieceBytes.
+void WriteTable(const std::vector<std::string>& header, std::size_t rowCount,
+                const RowCells& cellsOf, const TableSink& sink) {
+    constexpr std::size_t kPieceBytes = 256 * 1024;
+    // One row's cells at a time, their strings reused from row to row.
+    std::vector<std::string> cells;
+    const auto rowCells = [&](std::size_t row) -> std::vector<std::string>& {
+        for (std::string& cell : cells) cell.clear();
+        cellsOf(row, cells);
+        return cells;
+    };
+    const auto headerCells = [&]() -> std::vector<std::string>& { return cells = header; };
+
     Layout measured;
-    measured.AddRow(header, ShownHeader);
+    measured.AddRow(headerCells(), ShowHeader);
     std::size_t lines = 0;
     for (std::size_t row = 0; row < rowCount; ++row) {
-        lines += Height(measured.AddRow(cellsOf(row), FlattenCell));
+        lines += Height(measured.AddRow(rowCells(row), FlattenCell));
     }
     const std::vector<int>& widths = measured.widths();
     const std::string border = Border(widths);
 
     Layout drawn;
-    const std::vector<CellLines>& headerRow = drawn.AddRow(header, ShownHeader);
-    std::string table;
+    const std::vector<CellLines>& headerRow = drawn.AddRow(headerCells(), ShowHeader);
     const std::int64_t bytes =
         static_cast<std::int64_t>((lines + Height(headerRow) + 3) * border.size()) +
         measured.extraBytes();
-    // Two bytes more, so that a caller can set the table off with a line break before and after
-    // without a copy of it.
-    table.reserve(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0)) + 2);
-    table += border;
-    AppendRow(table, headerRow, widths, true);
-    table += border;
+    std::string piece;
+    piece.reserve(std::min(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0)),
+                           kPieceBytes + border.size()));
+    piece += border;
+    AppendRow(piece, headerRow, widths, true);
+    piece += border;
     for (std::size_t row = 0; row < rowCount; ++row) {
-        AppendRow(table, drawn.AddRow(cellsOf(row), FlattenCell), widths, false);
+        AppendRow(piece, drawn.AddRow(rowCells(row), FlattenCell), widths, false);
+        if (piece.size() >= kPieceBytes) {
+            sink(piece);
+            piece.clear();
+        }
     }
-    table += border;
+    piece += border;
+    sink(piece);
+}
+
+std::string RenderTable(const std::vector<std::string>& header, std::size_t rowCount,
+                        const RowCells& cellsOf) {
+    std::string table;
+    WriteTable(header, rowCount, cellsOf, [&](std::string_view piece) { table += piece; });
     return table;
 }
 
 std::string RenderTable(const std::vector<std::string>& header,
                         const std::vector<std::vector<std::string>>& rows) {
-    return RenderTable(header, rows.size(), [&](std::size_t row) { return rows[row]; });
+    return RenderTable(header, rows.size(), [&](std::size_t row, std::vector<std::string>& cells) {
+        cells.assign(rows[row].begin(), rows[row].end());
+    });
 }
 
 }  // namespace tuvo

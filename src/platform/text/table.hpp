@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace tuvo {
@@ -13,21 +13,22 @@ namespace tuvo {
 std::string RenderTable(const std::vector<std::string>& header,
                         const std::vector<std::vector<std::string>>& rows);
 
-// The cells of one row of a table, by its index.
-using RowCells = std::function<std::vector<std::string>(std::size_t row)>;
-
-// A row's cells taken as they are (a braced list would copy each of them).
-template <class... Cells>
-std::vector<std::string> RowOf(Cells&&... cells) {
-    std::vector<std::string> row;
-    row.reserve(sizeof...(cells));
-    (row.emplace_back(std::forward<Cells>(cells)), ...);
-    return row;
-}
+// Writes the cells of one row of a table, by its index, into `cells`: it holds the strings of
+// the row before, each emptied but keeping its memory, so a row that appends its cells to them
+// allocates nothing once the strings have grown; the function sets the vector's size.
+using RowCells = std::function<void(std::size_t row, std::vector<std::string>& cells)>;
 
 // The same table with rows made on demand, each twice: a long table's cells are never all held
 // at once.
 std::string RenderTable(const std::vector<std::string>& header, std::size_t rowCount,
                         const RowCells& cellsOf);
+
+// Takes a drawn table piece by piece, in order; a piece holds whole lines.
+using TableSink = std::function<void(std::string_view piece)>;
+
+// RenderTable's table given to `sink` in pieces as it is drawn, so that a long one is never held
+// whole either.
+void WriteTable(const std::vector<std::string>& header, std::size_t rowCount,
+                const RowCells& cellsOf, const TableSink& sink);
 
 }  // namespace tuvo

@@ -17,6 +17,9 @@ bool IsUnicodeWhiteSpace(std::int32_t c) {
 }  // namespace
 
 std::string_view TrimUnicodeWhiteSpace(std::string_view text) {
+    // Text that starts and ends with a printable ASCII byte other than a blank has nothing to trim.
+    const auto isPlain = [](char c) { return c > ' ' && c < 0x7f; };
+    if (!text.empty() && isPlain(text.front()) && isPlain(text.back())) return text;
     // An ASCII byte is always a character of its own, so text that ends in one that is not white
     // space needs only its start trimmed.
     if (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80 &&

@@ -80,6 +80,7 @@ TEST_F(KeysTest, ListNamesTheElementThatBreaksTheLayout) {
         {R"([{"key": "K1", "description": "", "created": "2018-03-05"}])",
          "keys[0].created is not a number"},
         {R"([7])", "missing keys[0].key"},
+        {R"([{"key": "K1", "description": "", "created": 1}, 7])", "missing keys[1].key"},
     };
     for (const auto& [keys, message] : cases) {
         SCOPED_TRACE(keys);

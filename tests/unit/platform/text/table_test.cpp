@@ -126,6 +126,55 @@ TEST(RenderTable, CellsWrapAtTheWidthOfTheirTimeAndLongRowsAddColumns) {
             Rows{{text}, {"x", "extra"}, {"0123456789012345678901234567890123456789"}, {text}}));
 }
 
+// Rows made on demand append to the strings of the row before: a short row after a long one
+// shows none of the long one's text, in either pass.
+TEST(RenderTable, RowsMadeOnDemandStartFromEmptyCells) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"a long first cell", "wide second cell", "third"}, {"b"}, {"", "c"}};
+    const RowCells cellsOf = [&](std::size_t row, std::vector<std::string>& cells) {
+        cells.resize(rows[row].size());
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            cells[column] += rows[row][column];
+        }
+    };
+    EXPECT_EQ(Lines({
+                  "+-------------------+------------------+-------+",
+                  "|         A         |        B         |       |",
+                  "+-------------------+------------------+-------+",
+                  "| a long first cell | wide second cell | third |",
+                  "| b                 |                  |       |",
+                  "|                   | c                |       |",
+                  "+-------------------+------------------+-------+",
+              }),
+              RenderTable({"A", "B"}, rows.size(), cellsOf));
+}
+
+// A long table comes in pieces of whole lines, each within a bounded buffer, that join to the
+// table: borders, header, then every row in order.
+TEST(WriteTable, GivesALongTableInPiecesOfWholeLines) {
+    constexpr std::size_t kRows = 40'000;
+    const RowCells cellsOf = [](std::size_t row, std::vector<std::string>& cells) {
+        cells.resize(1);
+        cells[0] += "row " + std::to_string(row + 100'000);
+    };
+    std::vector<std::string> pieces;
+    WriteTable({"Name"}, kRows, cellsOf,
+               [&](std::string_view piece) { pieces.emplace_back(piece); });
+    ASSERT_GT(pieces.size(), 1u);
+    std::string table;
+    for (const std::string& piece : pieces) {
+        EXPECT_TRUE(piece.ends_with('\n'));
+        EXPECT_LE(piece.size(), 300'000u);
+        table += piece;
+    }
+    std::string expected = Lines({"+------------+", "|    NAME    |", "+------------+"});
+    for (std::size_t row = 0; row < kRows; ++row) {
+        expected += "| row " + std::to_string(row + 100'000) + " |\n";
+    }
+    expected += "+------------+\n";
+    EXPECT_EQ(expected, table);
+}
+
 TEST(RenderTable, AlignsNumericLookingLinesRight) {
     EXPECT_EQ(Lines({
                   "+-------+", "| VALUE |", "+-------+", "|    42 |", "|    -7 |",
