@@ -8,9 +8,6 @@
 namespace tuvo {
 namespace {
 
-// The fewest bytes a key takes in a list: {"key":"","description":"","created":0} and a comma.
-constexpr std::size_t kSmallestKeyRecord = 40;
-
 std::string KeysPath() {
     return "/" + PathSegment(settings().Get("company")) + "/keys";
 }
@@ -36,9 +33,6 @@ KeyList Key_List() {
     if (!result.Success) ErrorDie(result.Message);
     return ConvertOrDie([&] {
         KeyList list;
-        // Room for as many keys as the reply could hold: pages that no key reaches cost no
-        // memory, and the list never moves to a larger copy.
-        list.reserve(result.Data.TreeTextSize() / kSmallestKeyRecord);
         const auto read = [&](const ReplyReader& record) {
             KeyStruct key;
             key.Key = record.Text("key");

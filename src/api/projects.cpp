@@ -7,9 +7,6 @@
 namespace tuvo {
 namespace {
 
-// The fewest bytes a project takes in a list: {"name":"","created":0} and a comma.
-constexpr std::size_t kSmallestProjectRecord = 24;
-
 std::string ProjectsPath() {
     return "/" + PathSegment(settings().Get("company")) + "/projects";
 }
@@ -29,9 +26,6 @@ ProjectList Project_List() {
     if (!result.Success) ErrorDie(result.Message);
     return ConvertOrDie([&] {
         ProjectList list;
-        // Room for as many projects as the reply could hold: pages that no project reaches cost
-        // no memory, and the list never moves to a larger copy.
-        list.reserve(result.Data.TreeTextSize() / kSmallestProjectRecord);
         const auto read = [&](const ReplyReader& record) {
             ProjectStruct project;
             project.Name = record.Text("name");

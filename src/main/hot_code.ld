@@ -863,7 +863,6 @@ SECTIONS
     *(.text._ZN4tuvo8JsonTreeC2Ev)
     *(.text._ZN4tuvo8JsonTree3OwnENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
     *(.text._ZNK4tuvo8JsonTree5ValueEv)
-    *(.text._ZNK4tuvo8JsonTree12TreeTextSizeEv)
     *(.text._ZNK4tuvo8JsonTree11FindMembersESt4spanIKSt17basic_string_viewIcSt11char_traitsIcEELm18446744073709551615EES1_IS0_Lm18446744073709551615EE)
     *(.text._ZNK4tuvo8JsonTree7MembersERKSt6vectorISt17basic_string_viewIcSt11char_traitsIcEESaIS5_EE)
     *(.text._ZNK4tuvo8JsonTree6MemberESt17basic_string_viewIcSt11char_traitsIcEE)

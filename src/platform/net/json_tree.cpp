@@ -202,10 +202,6 @@ bool JsonTree::Exists(const std::vector<std::string_view>& keys) const {
     return Lookup(keys).HasValue();
 }
 
-std::size_t JsonTree::TreeTextSize() const {
-    return text_ ? text_->size() : 0;
-}
-
 bool JsonTree::HasValue() const {
     return text_ && Lead() != 'n';
 }

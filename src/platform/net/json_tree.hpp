@@ -56,9 +56,6 @@ class JsonTree {
     void Members(std::span<const std::string_view> names, std::span<JsonTree> found) const;
 
     bool HasValue() const;  // false for no value and for null
-    // The size of the whole text the handle's tree is read from (0 for no value): a bound on the
-    // size of any node of it, known without reading any.
-    std::size_t TreeTextSize() const;
     Kind kind() const;
     std::vector<JsonTree> Children() const;  // array elements in order, or object member values
     // Calls `visit` with each child in the order of Children(), without gathering an array's. An
