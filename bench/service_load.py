@@ -42,8 +42,9 @@ SOURCE_DIR = Path(__file__).resolve().parents[1]
 HOST = "127.0.0.1"
 PORT = int(os.environ.get("TUVO_BENCH_PORT", "18443"))
 # A plan allows 100 signed calls a second per account: wrk's requests go round this many accounts
-# so that they are served, not refused with 429.
-WRK_ACCOUNTS = int(os.environ.get("TUVO_BENCH_ACCOUNTS", "256"))
+# so that they are served, not refused with 429 (1,024 of them allow 102,400 a second, twice what
+# the service reaches on 15 cores).
+WRK_ACCOUNTS = int(os.environ.get("TUVO_BENCH_ACCOUNTS", "1024"))
 WRK_SECONDS = 10
 PROBES_AT = (5, 10, 15)  # seconds into the attack when a fresh signed GET is sent
 PROBE_TIMEOUT = 20
