@@ -2,11 +2,11 @@
 # Builds the sysroot of the static Linux program for one architecture (x86_64 or aarch64): musl's
 # headers, start files and static C library from Debian's musl-dev (of that architecture, through
 # multiarch), the kernel's headers from linux-libc-dev, LLVM's C++ runtime (libc++, libc++abi,
-# libunwind) from Debian's llvm-toolchain-16 source package, OpenSSL, yaml-cpp and utf8proc from
-# the Debian source packages of the versions installed here, GoogleTest from /usr/src/googletest,
-# and the header-only libraries (nlohmann/json, toml++, cpp-httplib's single header from its
-# source) beside them. Everything is a static archive: the sysroot holds no shared library, so no
-# link can bind one.
+# libunwind) from Debian's llvm-toolchain-16 source package, the allocator (mimalloc), OpenSSL,
+# yaml-cpp and utf8proc from the Debian source packages of the versions installed here,
+# GoogleTest from /usr/src/googletest, and the header-only libraries (nlohmann/json, toml++,
+# cpp-httplib's single header from its source) beside them. Everything is a static archive: the
+# sysroot holds no shared library, so no link can bind one.
 #
 # Usage: build-musl-deps.sh ARCH [directory]
 # Prints the sysroot's path (the only output on standard output). By default the sysroot lives in
@@ -32,7 +32,7 @@ gnu_triple="$(dpkg-architecture -a "$debian_arch" -q DEB_HOST_MULTIARCH 2>/dev/n
 recipe=("$0" "$root/scripts/cross-deps.sh" "$root/cmake/musl.cmake" "$toolchain")
 packages=(clang-16 lld-16 llvm-16 "libclang-rt-16-dev:$debian_arch" "musl-dev:$debian_arch"
   "linux-libc-dev:$debian_arch" libssl-dev libyaml-cpp-dev libutf8proc-dev googletest
-  libcpp-httplib-dev nlohmann-json3-dev libtomlplusplus-dev)
+  libcpp-httplib-dev nlohmann-json3-dev libtomlplusplus-dev libmimalloc-dev)
 key="$({ cat "${recipe[@]}"; dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' \
   "${packages[@]}"; } | sha256sum | cut -c1-16)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/tuvo"
@@ -83,6 +83,25 @@ build_openssl() {
     make -s install_dev >/dev/null)
 }
 
+# The program's allocator: mimalloc in its secure mode (guard pages, encoded free lists,
+# randomised allocation), one object that takes the place of malloc and its kin. musl's own
+# allocator maps and unmaps memory some 200 times in one TLS handshake, which makes a signed call a
+# quarter slower than on glibc. Its aligned_alloc is replaced too (mimalloc's source does that on
+# glibc only), since the C++ runtime frees the exceptions it allocates with it. Built first: every
+# program the toolchain links holds it.
+build_mimalloc() {
+  local source_dir=$1
+  echo "==> $cross_label deps: mimalloc"
+  [ -n "$source_dir" ] && [ -d "$source_dir" ] || {
+    echo "$cross_label deps: no source of mimalloc (apt-get source failed?)" >&2
+    exit 1
+  }
+  clang-16 --target="$triple" --sysroot="$sysroot" --gcc-toolchain="$sysroot" -fPIE -O2 $CFLAGS \
+    -Wno-deprecated-pragma -Wno-static-in-inline -DNDEBUG -DMI_MALLOC_OVERRIDE -DMI_SECURE=4 \
+    -D__USE_ISOC11=1 -I "$source_dir/include" -c "$source_dir/src/static.c" \
+    -o "$install_dir/lib/mimalloc.o"
+}
+
 # cpp-httplib is a single header upstream, whose OpenSSL support a definition turns on: the HTTPS
 # transport's tests serve it. Debian's package compiles it; its source keeps the header.
 install_httplib() {
@@ -121,6 +140,7 @@ build_sysroot() {
   # Source files are named from the cache, whose place depends on the builder's home: the names
   # that assertions leave in the libraries, and so in the program, are the same for every builder.
   export CFLAGS="-ffile-prefix-map=$cache/=" CXXFLAGS="-ffile-prefix-map=$cache/="
+  build_mimalloc "$(fetch_source mimalloc libmimalloc-dev)"
   build_llvm_runtimes "$(fetch_source llvm-toolchain-16 clang-16)"
   build_openssl "$(fetch_source openssl libssl-dev)"
   cross_build yaml-cpp "$(fetch_source yaml-cpp libyaml-cpp-dev)" \

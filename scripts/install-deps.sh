@@ -49,6 +49,7 @@ test_packages=(
   # run them in a bare root, and debootstrap for the Debian 11 root (scripts/smoke-static.sh)
   clang-16 lld-16 llvm-16 libclang-rt-16-dev libclang-rt-16-dev:arm64 musl-dev musl-dev:arm64
   linux-libc-dev:arm64 qemu-user qemu-user-static debootstrap file
+  libmimalloc-dev  # the static program's allocator, built from this package's source
 )
 
 case "$purpose" in
@@ -92,7 +93,8 @@ done
 # The cross builds compile these from the source of the version installed here. A machine set up
 # before a security update may hold a version the archive no longer has, and so no source of it:
 # such a package is brought up to the archive's version.
-built_from_source=(libssl-dev libyaml-cpp-dev libutf8proc-dev libcpp-httplib-dev clang-16)
+built_from_source=(libssl-dev libyaml-cpp-dev libutf8proc-dev libcpp-httplib-dev libmimalloc-dev
+  clang-16)
 stale=()
 if [ "$purpose" = test ]; then
   for p in "${built_from_source[@]}"; do
