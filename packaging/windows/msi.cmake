@@ -35,12 +35,13 @@ file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/files)
 
 # wixl and msibuild write the time of their run into the package, wixl the files' times (as local
-# times) into its cabinet: they run at a standing clock, in UTC, on copies of the files that have
-# the package's time.
+# times) into its cabinet: they run at a standing clock (faketime's -f form; the plain form starts
+# a clock that runs on, and a run that crossed a second wrote another time), in UTC, on copies of
+# the files that have the package's time.
 string(TIMESTAMP epoch "%s" UTC)
 string(TIMESTAMP package_time "%Y-%m-%d %H:%M:%S" UTC)
 set(ENV{TZ} UTC)
-set(at_package_time ${FAKETIME} ${package_time})
+set(at_package_time ${FAKETIME} -f ${package_time})
 file(COPY ${staged}/tuvo.exe ${staged}/LICENSE.txt DESTINATION ${work}/files)
 execute_process(COMMAND touch -d @${epoch} ${work}/files/tuvo.exe ${work}/files/LICENSE.txt
                 COMMAND_ERROR_IS_FATAL ANY)
