@@ -36,7 +36,8 @@
 # With TUVO_BENCH_STATIC=DIR (a build tree of the linux-static preset, for the same endpoint) it
 # also times the static program's `tuvo --help` and `tuvo keys list` (trust file) beside this
 # build's and the floors, among them the floor linked as the static program is (bench/tls_floor.c
-# built here against the static program's sysroot: musl and its OpenSSL), in a table of its own.
+# built here against the static program's sysroot: musl, its allocator and its OpenSSL), in a
+# table of its own.
 # A static program reads /etc/passwd itself: that table is timed in a mount namespace whose
 # /etc/passwd is the temporary account record.
 #
@@ -309,7 +310,7 @@ compare_static() {
   sysroot="$(./scripts/build-musl-deps.sh x86_64)"
   clang-16 --target=x86_64-linux-musl --sysroot="$sysroot" --gcc-toolchain="$sysroot" -fuse-ld=lld \
     -static-pie -fPIE --rtlib=compiler-rt --unwindlib=libunwind -std=c11 -O2 -Wall -Wextra \
-    -o "$floor_musl" bench/tls_floor.c -lssl -lcrypto
+    -o "$floor_musl" "$sysroot/usr/lib/mimalloc.o" bench/tls_floor.c -lssl -lcrypto
   local -a namespace=(unshare --mount --propagation private sh -c
                       'mount --bind "$0" /etc/passwd && exec "$@"' "$work/passwd")
   for name in help keys; do
