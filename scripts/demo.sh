@@ -71,6 +71,11 @@ if $interactive; then
 else
   printf 'y\n%s\ny\ndemo-co\ncorrect horse battery\ncorrect horse battery\n' "$code" | tuvo
 fi
+# Every later step needs the account; without it they would all fall into the wizard.
+if [ ! -f "$home/.tuvo-io.yaml" ]; then
+  echo "demo.sh: the sign-up did not complete (does localhost resolve here? see /etc/hosts)" >&2
+  exit 1
+fi
 
 for args in "status" "keys create demo key" "keys list" "projects create Forum" "projects list" \
   "projects settings describe" "projects settings get forum" \
