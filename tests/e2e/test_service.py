@@ -290,11 +290,16 @@ def test_parallel_creates_lose_nothing(service):
 
     assert key_statuses == [200] * keys
     assert sorted(project_statuses) == [200] * 50 + [403] * 10
-    listed_keys = service.signed("GET", f"/{acme.company}/keys", acme)[1]["keys"]
-    assert len(listed_keys) == keys + 1
-    assert {k["description"] for k in listed_keys} == {"First key"} | {
+    # The burst has used this second's rate, so the reads may be told to wait too.
+    status, listed = retry_when_rate_limited(
+        lambda: service.signed("GET", f"/{acme.company}/keys", acme))
+    assert status == 200
+    assert len(listed["keys"]) == keys + 1
+    assert {k["description"] for k in listed["keys"]} == {"First key"} | {
         f"key {i}" for i in range(keys)}
-    assert len(service.signed("GET", f"/{acme.company}/projects", acme)[1]["projects"]) == 50
+    status, listed = retry_when_rate_limited(
+        lambda: service.signed("GET", f"/{acme.company}/projects", acme))
+    assert (status, len(listed["projects"])) == (200, 50)
     with sqlite3.connect(service.db) as db:
         company_id = db.execute("SELECT id FROM companies WHERE name = ?",
                                 (acme.company,)).fetchone()[0]
