@@ -52,7 +52,7 @@ void ListHandler(const cli::Args&) {
 void WriteKeyListTable(const KeyList& keys, const std::string& currentKey, int consoleWidth,
                        const TableSink& sink) {
     const std::size_t size = UnbreakableBytes(consoleWidth);
-    LocalCalendarReader zone;
+    LocalDates dates;
     std::string description;  // made printable, then unbreaking; reused from row to row
     const auto cellsOf = [&](std::size_t row, std::vector<std::string>& cells) {
         const KeyStruct& key = keys[row];
@@ -61,7 +61,7 @@ void WriteKeyListTable(const KeyList& keys, const std::string& currentKey, int c
         description.clear();
         AppendPrintable(description, key.Description, LineFeeds::Keep);
         AppendUnbreaking(cells[1], description, size);
-        AppendLocalDate(cells[2], key.Created, zone);
+        dates.Append(cells[2], key.Created);
     };
     sink("\n");
     WriteTable({"Access Key", "Description", "Created"}, keys.size(), cellsOf, sink);

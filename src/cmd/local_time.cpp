@@ -65,14 +65,18 @@ std::string LocalDate(std::int64_t epochSeconds) {
     return shown;
 }
 
-std::string LocalDate(std::int64_t epochSeconds, LocalCalendarReader& zone) {
-    std::string shown;
-    AppendLocalDate(shown, epochSeconds, zone);
-    return shown;
-}
-
-void AppendLocalDate(std::string& out, std::int64_t epochSeconds, LocalCalendarReader& zone) {
-    AppendDate(out, epochSeconds, zone.At(epochSeconds));
+void LocalDates::Append(std::string& out, std::int64_t epochSeconds) {
+    constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+    std::optional<std::int64_t> day = zone_.LocalSeconds(epochSeconds);
+    if (day) *day = *day / kSecondsPerDay - (*day % kSecondsPerDay < 0 ? 1 : 0);  // rounded down
+    if (!day || day != day_) {
+        const std::optional<LocalTime> local = zone_.At(epochSeconds);
+        date_.clear();
+        AppendDate(date_, epochSeconds, local);
+        // A moment shown as its number of seconds shares its text with no other.
+        day_ = local ? day : std::nullopt;
+    }
+    out += date_;
 }
 
 std::string LocalDateTime(std::int64_t epochSeconds) {

@@ -14,11 +14,11 @@ void ListHandler(const cli::Args&) {
 
 // ProjectListTable's text, given to `sink` in pieces.
 void WriteProjectListTable(const ProjectList& projects, const TableSink& sink) {
-    LocalCalendarReader zone;
+    LocalDates dates;
     const auto cellsOf = [&](std::size_t row, std::vector<std::string>& cells) {
         cells.resize(2);
         AppendPrintable(cells[0], projects[row].Name);
-        AppendLocalDate(cells[1], projects[row].Created, zone);
+        dates.Append(cells[1], projects[row].Created);
     };
     sink("\n");
     WriteTable({"Name", "Created"}, projects.size(), cellsOf, sink);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tuvo {
 namespace {
@@ -41,22 +42,35 @@ std::optional<LocalTime> LocalCalendar(std::int64_t epochSeconds) {
 }
 
 std::optional<LocalTime> LocalCalendarReader::At(std::int64_t epochSeconds) {
-    if (!WithinReach(epochSeconds)) return std::nullopt;
-    if (offset_ && epochSeconds >= first_ && epochSeconds <= last_) {
-        return CalendarAt(epochSeconds, *offset_);
+    const LocalOffset* offset = OffsetAt(epochSeconds);
+    if (offset == nullptr) return std::nullopt;
+    return CalendarAt(epochSeconds, *offset);
+}
+
+std::optional<std::int64_t> LocalCalendarReader::LocalSeconds(std::int64_t epochSeconds) {
+    const LocalOffset* offset = OffsetAt(epochSeconds);
+    std::int64_t local = 0;
+    if (offset == nullptr || __builtin_add_overflow(epochSeconds, offset->seconds, &local)) {
+        return std::nullopt;
     }
+    return local;
+}
+
+const LocalOffset* LocalCalendarReader::OffsetAt(std::int64_t epochSeconds) {
+    if (!WithinReach(epochSeconds)) return nullptr;
+    if (offset_ && epochSeconds >= first_ && epochSeconds <= last_) return &*offset_;
     std::optional<LocalOffset> reading = LocalOffsetAt(epochSeconds);
-    if (!reading) return std::nullopt;
+    if (!reading) return nullptr;
     if (Extends(epochSeconds, reading)) {
         // The moments that follow are likely to lie further on the same way: read an hour ahead.
         const std::int64_t ahead =
             epochSeconds == last_ ? epochSeconds + kSteadySpan : epochSeconds - kSteadySpan;
         if (WithinReach(ahead)) Extends(ahead, LocalOffsetAt(ahead));
     } else {
-        offset_ = reading;
+        offset_ = std::move(reading);
         first_ = last_ = epochSeconds;
     }
-    return CalendarAt(epochSeconds, *reading);
+    return &*offset_;
 }
 
 bool LocalCalendarReader::Extends(std::int64_t moment, const std::optional<LocalOffset>& reading) {

@@ -37,8 +37,13 @@ std::optional<LocalTime> LocalCalendar(std::int64_t epochSeconds);
 class LocalCalendarReader {
   public:
     std::optional<LocalTime> At(std::int64_t epochSeconds);
+    // The moment in local seconds (its count from the epoch moved by the zone's offset then), so
+    // that moments can be told apart by local day; nullopt where the zone cannot be read.
+    std::optional<std::int64_t> LocalSeconds(std::int64_t epochSeconds);
 
   private:
+    // The zone's offset at the moment, from the stretch or read anew; null where none is known.
+    const LocalOffset* OffsetAt(std::int64_t epochSeconds);
     // Whether the offset read at `moment` is the stretch's, extending the stretch to it if so.
     bool Extends(std::int64_t moment, const std::optional<LocalOffset>& reading);
 

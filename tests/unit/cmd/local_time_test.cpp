@@ -72,10 +72,11 @@ TEST(LocalTimeTest, TheLocalOffsetAppliesAcrossTheCalendar) {
     EXPECT_EQ(LocalDateTime(253402300799 - 9 * 3600), "Fri Dec 31 23:59:59 JST 9999");
 }
 
-// A reader reused over many moments gives each the date of a lone conversion: walking forward and
-// back through the change to and from daylight saving time (moments a few minutes apart, so that
-// stretches form and run into the change), and jumping across the year and the calendar.
-TEST(LocalTimeTest, AReaderShowsEachDateAsALoneConversionDoes) {
+// The dates of a list give each moment the date of a lone conversion: walking forward and back
+// through the change to and from daylight saving time (moments a few minutes apart, so that
+// stretches form and local days repeat, and run into the change), across midnight either way,
+// and jumping across the year and the calendar, to moments shown as their number of seconds.
+TEST(LocalTimeTest, ListDatesShowEachDateAsALoneConversionDoes) {
     ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
     constexpr std::int64_t march11 = 1520740800;    // 2018-03-11 04:00 UTC, clocks go forward
     constexpr std::int64_t november4 = 1541307600;  // 2018-11-04 05:00 UTC, clocks go back
@@ -90,15 +91,23 @@ TEST(LocalTimeTest, AReaderShowsEachDateAsALoneConversionDoes) {
     }
     // Two winter moments a year apart do not vouch for the summer between them.
     moments.insert(moments.end(), {1516017600, 1543665600, 1530419400});  // Jan 15, Dec 1, Jul 1
+    // An hour before and an hour after the local midnight that begins 1970: two days, not one.
+    moments.insert(moments.end(), {14400, 21600});
+    // Past the years of a C calendar, but within the reach of the zone: two moments of one day
+    // each show their own number.
+    constexpr std::int64_t beyondTheCalendar = std::int64_t{1} << 59;
     for (const std::int64_t far : {std::int64_t{-30700000000}, std::int64_t{253402300799},
-                                   std::numeric_limits<std::int64_t>::max(), std::int64_t{0}}) {
+                                   std::numeric_limits<std::int64_t>::max(), std::int64_t{0},
+                                   beyondTheCalendar, -beyondTheCalendar}) {
         moments.push_back(far);
         moments.push_back(far - 1);
     }
-    LocalCalendarReader reader;
+    LocalDates dates;
     for (const std::int64_t at : moments) {
         SCOPED_TRACE(at);
-        ASSERT_EQ(LocalDate(at, reader), LocalDate(at));
+        std::string shown = "|";
+        dates.Append(shown, at);
+        ASSERT_EQ(shown, "|" + LocalDate(at));
     }
 }
 
