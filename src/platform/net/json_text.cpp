@@ -160,8 +160,7 @@ bool StringEquals(std::string_view token, std::string_view name) {
     return escaped() && DecodeString(token) == name;
 }
 
-double NumberAt(std::string_view text, std::size_t at) {
-    const std::string_view number = text.substr(at, ScalarEnd(text, at) - at);
+double NumberValue(std::string_view number) {
     if (const std::optional<double> whole = ShortInteger(number)) return *whole;
     double value = 0;
     const std::from_chars_result read =

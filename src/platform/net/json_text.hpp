@@ -24,8 +24,8 @@ std::string DecodeString(std::string_view token);
 // Whether the string token (quotes included) reads as `name`.
 bool StringEquals(std::string_view token, std::string_view name);
 
-// The number that starts at `at` as the nearest double.
-double NumberAt(std::string_view text, std::size_t at);
+// The number token as the nearest double.
+double NumberValue(std::string_view number);
 
 // Calls visit(valueAt) for each element of the array that starts at `at`, in order. A visit that
 // gives a size_t gives the offset just past the element, or npos when it did not read that far.
@@ -47,8 +47,9 @@ void ForEachElement(std::string_view text, std::size_t at, Visit&& visit) {
     }
 }
 
-// Calls visit(nameToken, valueAt) for each member of the object that starts at `at`, in the
-// order of the text; the name token includes its quotes. Gives the offset just past the object.
+// Calls visit(nameToken, valueAt, valueEnd) for each member of the object that starts at `at`, in
+// the order of the text; the name token includes its quotes, and the value lies from valueAt to
+// just before valueEnd. Gives the offset just past the object.
 template <class Visit>
 std::size_t ForEachMember(std::string_view text, std::size_t at, Visit&& visit) {
     std::size_t next = SkipSpace(text, at + 1);
@@ -57,8 +58,9 @@ std::size_t ForEachMember(std::string_view text, std::size_t at, Visit&& visit) 
         const std::size_t nameEnd = ValueEnd(text, next);
         const std::string_view name = text.substr(next, nameEnd - next);
         const std::size_t valueAt = SkipSpace(text, SkipSpace(text, nameEnd) + 1);  // after ':'
-        visit(name, valueAt);
-        next = SkipSpace(text, ValueEnd(text, valueAt));
+        const std::size_t valueEnd = ValueEnd(text, valueAt);
+        visit(name, valueAt, valueEnd);
+        next = SkipSpace(text, valueEnd);
         if (text[next] != ',') return next + 1;  // past the closing brace
         next = SkipSpace(text, next + 1);
     }

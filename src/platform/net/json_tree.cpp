@@ -44,8 +44,8 @@ std::string EscapeHtmlSensitive(const std::string& text) {
 
 JsonTree::JsonTree() = default;
 
-JsonTree::JsonTree(std::shared_ptr<const std::string> text, std::size_t at)
-    : text_(std::move(text)), at_(at) {}
+JsonTree::JsonTree(std::shared_ptr<const std::string> text, std::size_t at, std::size_t end)
+    : text_(std::move(text)), at_(at), end_(end) {}
 
 JsonTree JsonTree::Own(std::string text) {
     const std::size_t at = json_text::SkipSpace(text, 0);
@@ -99,7 +99,8 @@ std::string JsonTree::Serialize() const {
 
 std::string_view JsonTree::Value() const {
     if (!text_) return {};
-    return std::string_view(*text_).substr(at_, json_text::ValueEnd(*text_, at_) - at_);
+    const std::size_t end = end_ != kEndUnknown ? end_ : json_text::ValueEnd(*text_, at_);
+    return std::string_view(*text_).substr(at_, end - at_);
 }
 
 char JsonTree::Lead() const {
@@ -126,24 +127,24 @@ std::size_t JsonTree::FindMembers(std::span<const std::string_view> names,
     const auto ours = [&](const JsonTree& handle) { return text_ && handle.text_ == text_; };
     for (JsonTree& handle : found) {
         if (ours(handle)) {
-            handle.at_ = kUnfound;
+            handle.MoveTo(kUnfound);
         } else {
             handle = JsonTree();
         }
     }
     std::size_t end = std::string_view::npos;
     if (Lead() == '{') {
-        end =
-            json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
-                for (std::size_t i = 0; i < names.size(); ++i) {
-                    if (!json_text::StringEquals(token, names[i])) continue;
-                    if (ours(found[i])) {
-                        found[i].at_ = valueAt;
-                    } else {
-                        found[i] = At(valueAt);
-                    }
+        const auto visit = [&](std::string_view token, std::size_t valueAt, std::size_t valueEnd) {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (!json_text::StringEquals(token, names[i])) continue;
+                if (ours(found[i])) {
+                    found[i].MoveTo(valueAt, valueEnd);
+                } else {
+                    found[i] = At(valueAt, valueEnd);
                 }
-            });
+            }
+        };
+        end = json_text::ForEachMember(*text_, at_, visit);
     }
     for (JsonTree& handle : found) {
         if (ours(handle) && handle.at_ == kUnfound) handle = JsonTree();
@@ -162,8 +163,9 @@ void JsonTree::ForEachRecord(std::span<const std::string_view> names, std::span<
     }
     JsonTree element = *this;
     json_text::ForEachElement(*text_, at_, [&](std::size_t at) {
-        element.at_ = at;
+        element.MoveTo(at);
         const std::size_t end = element.FindMembers(names, found);
+        element.MoveTo(at, end);
         visit(element);
         return end;
     });
@@ -230,7 +232,7 @@ void JsonTree::ForEachChild(const std::function<void(const JsonTree&)>& visit) c
     if (Lead() == '[') {
         JsonTree element = *this;
         json_text::ForEachElement(*text_, at_, [&](std::size_t at) {
-            element.at_ = at;
+            element.MoveTo(at);
             visit(element);
         });
     } else {
@@ -247,9 +249,10 @@ std::vector<JsonTree> JsonTree::Children() const {
 std::map<std::string, JsonTree> JsonTree::ChildrenMap() const {
     std::map<std::string, JsonTree> children;
     if (Lead() != '{') return children;
-    json_text::ForEachMember(*text_, at_, [&](std::string_view token, std::size_t valueAt) {
-        children.insert_or_assign(json_text::DecodeString(token), At(valueAt));
-    });
+    json_text::ForEachMember(
+        *text_, at_, [&](std::string_view token, std::size_t valueAt, std::size_t valueEnd) {
+            children.insert_or_assign(json_text::DecodeString(token), At(valueAt, valueEnd));
+        });
     return children;
 }
 
@@ -260,7 +263,7 @@ std::optional<std::string> JsonTree::Text() const {
 
 std::optional<double> JsonTree::Number() const {
     if (kind() != Kind::Number) return std::nullopt;
-    return json_text::NumberAt(*text_, at_);
+    return json_text::NumberValue(Value());
 }
 
 std::optional<bool> JsonTree::Boolean() const {

@@ -77,9 +77,18 @@ class JsonTree {
     std::optional<std::int64_t> Integer() const;
 
   private:
-    JsonTree(std::shared_ptr<const std::string> text, std::size_t at);
+    static constexpr std::size_t kEndUnknown = std::string_view::npos;
+
+    JsonTree(std::shared_ptr<const std::string> text, std::size_t at,
+             std::size_t end = kEndUnknown);
     static JsonTree Own(std::string text);  // text that is known to be one JSON value
-    JsonTree At(std::size_t at) const { return JsonTree(text_, at); }
+    JsonTree At(std::size_t at, std::size_t end = kEndUnknown) const {
+        return JsonTree(text_, at, end);
+    }
+    void MoveTo(std::size_t at, std::size_t end = kEndUnknown) {
+        at_ = at;
+        end_ = end;
+    }
     JsonTree Walk(const std::vector<std::string_view>& keys, std::size_t next) const;
     // Members into `found`; gives the offset just past this object, or npos when it is none.
     std::size_t FindMembers(std::span<const std::string_view> names,
@@ -89,6 +98,7 @@ class JsonTree {
 
     std::shared_ptr<const std::string> text_;  // the whole tree; null for no value
     std::size_t at_ = 0;                       // where this node's value starts in it
+    std::size_t end_ = kEndUnknown;            // just past the value, once a walk has found it
 };
 
 }  // namespace tuvo

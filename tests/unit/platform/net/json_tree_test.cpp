@@ -171,6 +171,34 @@ TEST(JsonTreeLookup, TheLaterOfTwoMembersWithOneNameCounts) {
     EXPECT_TRUE(ParseOrFail("[1]").Members({"a"}).front().kind() == JsonTree::Kind::None);
 }
 
+// Reading a member steps over the values before it, whatever their texts hold: brackets and
+// quotes inside texts, escaped quotes and backslashes, and the bytes a word-wide scan takes for
+// brackets at first (Y, _, y, DEL), at every position within an eight-byte word.
+TEST(JsonTreeLookup, StepsOverValuesWhateverTheirTextsHold) {
+    const std::string tricky[] = {
+        R"("]}[{")",
+        R"("\"]}")",
+        R"("a\\")",
+        R"("\\\"}")",
+        R"(["Y_y\u007f", {"}": "]"}, [[]], {"a": [{"b": "]]]]]]]]]]"}]}])",
+        "\"\x7FYy_\x7F[\"",
+        R"({"\"": {"\\": ["\\\\\"", "x"]}})",
+    };
+    for (const std::string& value : tricky) {
+        for (std::size_t pad = 0; pad < 8; ++pad) {
+            const std::string text = R"({"a":)" + value + R"(,")" + std::string(pad, 'p') +
+                                     R"(":[)" + value + R"(],"z":"last"})";
+            SCOPED_TRACE(text);
+            const JsonTree document = ParseOrFail(text);
+            EXPECT_EQ(document.Lookup({"z"}).Text(), "last");
+            const std::vector<JsonTree> found = document.Members({"z", "a"});
+            EXPECT_EQ(found[0].Text(), "last");
+            EXPECT_EQ(found[1].Serialize(), ParseOrFail(value).Serialize());
+            EXPECT_EQ(document.Children().size(), 3u);
+        }
+    }
+}
+
 TEST(JsonTreeSerialize, CompactWithMembersInByteOrder) {
     JsonTree body = JsonTree::NewObject();
     body.Set("b", "2");
