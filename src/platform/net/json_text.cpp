@@ -151,13 +151,11 @@ std::string DecodeString(std::string_view token) {
     return decoded;
 }
 
-bool StringEquals(std::string_view token, std::string_view name) {
-    // An escape reads as fewer bytes than it takes, so a text no longer than the name equals it
-    // only byte for byte, and a longer one only through its escapes.
+std::string_view StringText(std::string_view token, std::string& scratch) {
     const std::string_view content = token.substr(1, token.size() - 2);
-    const auto escaped = [&] { return content.find('\\') != std::string_view::npos; };
-    if (content.size() <= name.size()) return content == name && !escaped();
-    return escaped() && DecodeString(token) == name;
+    if (content.find('\\') == std::string_view::npos) return content;
+    scratch = DecodeString(token);
+    return scratch;
 }
 
 double NumberValue(std::string_view number) {

@@ -21,8 +21,9 @@ std::size_t ValueEnd(std::string_view text, std::size_t at);
 // The text of a string token (quotes included) with its escapes resolved.
 std::string DecodeString(std::string_view token);
 
-// Whether the string token (quotes included) reads as `name`.
-bool StringEquals(std::string_view token, std::string_view name);
+// The text of a string token (quotes included): the bytes between its quotes when it has no
+// escape, else its text decoded into `scratch`.
+std::string_view StringText(std::string_view token, std::string& scratch);
 
 // The number token as the nearest double.
 double NumberValue(std::string_view number);

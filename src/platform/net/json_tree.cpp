@@ -134,9 +134,11 @@ std::size_t JsonTree::FindMembers(std::span<const std::string_view> names,
     }
     std::size_t end = std::string_view::npos;
     if (Lead() == '{') {
+        std::string decoded;
         const auto visit = [&](std::string_view token, std::size_t valueAt, std::size_t valueEnd) {
+            const std::string_view name = json_text::StringText(token, decoded);
             for (std::size_t i = 0; i < names.size(); ++i) {
-                if (!json_text::StringEquals(token, names[i])) continue;
+                if (name != names[i]) continue;
                 if (ours(found[i])) {
                     found[i].MoveTo(valueAt, valueEnd);
                 } else {
