@@ -6,8 +6,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
+
+#include "server/front/cores.hpp"
 
 namespace tuvo::server {
 
@@ -53,7 +54,7 @@ class HashingGate {
     };
 
     static int DefaultSlots() {
-        return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
+        return std::max(1, UsableCores() / 2);
     }
 
     void Enter(std::string_view peer);

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/front/cores.hpp"
 #include "server/front/request_reader.hpp"
 
 namespace tuvo::server {
@@ -89,7 +90,7 @@ struct Lane {
 };
 
 std::vector<std::unique_ptr<Lane>> MakeLanes() {
-    std::vector<std::unique_ptr<Lane>> lanes(std::max(1U, std::thread::hardware_concurrency()));
+    std::vector<std::unique_ptr<Lane>> lanes(static_cast<std::size_t>(UsableCores()));
     for (auto& lane : lanes) lane = std::make_unique<Lane>();
     return lanes;
 }
