@@ -53,9 +53,7 @@ class HashingGate {
         bool displaced = false;
     };
 
-    static int DefaultSlots() {
-        return std::max(1, UsableCores() / 2);
-    }
+    static int DefaultSlots() { return std::max(1, UsableCores() / 2); }
 
     void Enter(std::string_view peer);
     void Leave(const std::string& peer);

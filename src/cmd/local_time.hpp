@@ -10,7 +10,7 @@ namespace tuvo {
 
 // Seconds since the Unix epoch shown in the local time zone. A time beyond what a C calendar
 // holds (some two thousand million years either way) is shown as its number of seconds.
-std::string LocalDate(std::int64_t epochSeconds);  // "2018-03-05"
+std::string LocalDate(std::int64_t epochSeconds);      // "2018-03-05"
 std::string LocalDateTime(std::int64_t epochSeconds);  // "Mon Mar  5 09:04:05 UTC 2018"
 
 // LocalDate for the many moments of a list: the zone is read once per stretch of time (see the

@@ -1,10 +1,10 @@
-#include "server/front/cores.hpp"
-
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "server/front/cores.hpp"
 
 namespace tuvo::server {
 namespace {
