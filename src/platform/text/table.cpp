@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
+#include "platform/core/utf8.hpp"
 #include "platform/text/case.hpp"
 #include "platform/text/display_width.hpp"
 #include "platform/text/trim.hpp"
@@ -22,12 +24,17 @@ struct CellLine {
 using CellLines = std::vector<CellLine>;
 
 // Trims the cell of Unicode white space (a leading no-break space too) and turns its line
-// breaks (LF, CR LF or CR) into blanks, in place: the text only ever gets shorter.
-void FlattenCell(std::string& cell) {
+// breaks (LF, CR LF or CR) into blanks, in place: the text only ever gets shorter. Gives whether
+// the cell is printable ASCII, whose width is its size; most cells are, and have nothing to change.
+bool FlattenCell(std::string& cell) {
+    if (!cell.empty() && PrintableAsciiEnd(cell, 0) == cell.size() && cell.front() != ' ' &&
+        cell.back() != ' ') {
+        return true;
+    }
     const std::string_view trimmed = TrimUnicodeWhiteSpace(cell);
     if (trimmed.empty()) {  // which need not point into the cell
         cell.clear();
-        return;
+        return false;
     }
     const std::size_t start = static_cast<std::size_t>(trimmed.data() - cell.data());
     const std::size_t end = start + trimmed.size();
@@ -35,7 +42,7 @@ void FlattenCell(std::string& cell) {
         trimmed.find('\r') == std::string_view::npos) {
         cell.erase(end);
         cell.erase(0, start);
-        return;
+        return false;
     }
     std::size_t kept = 0;
     for (std::size_t at = start; at < end; ++at) {
@@ -44,22 +51,27 @@ void FlattenCell(std::string& cell) {
         cell[kept++] = c == '\n' || c == '\r' ? ' ' : c;
     }
     cell.resize(kept);
+    return false;
 }
 
 // "access_key" and "access.key" both show as "ACCESS KEY"; line breaks become blanks as in cells.
-void ShowHeader(std::string& header) {
+// Gives false: the width of the header is measured.
+bool ShowHeader(std::string& header) {
     FlattenCell(header);
     std::replace_if(
         header.begin(), header.end(), [](char c) { return c == '_' || c == '.'; }, ' ');
     header = ToUpper(TrimUnicodeWhiteSpace(header));
+    return false;
 }
 
 // Fills `lines` with the text on lines no wider than the limit, or than its longest word when
 // that is wider. Gives the width of the widest. A text that fits is swapped with the line it
 // becomes, so the vector and its strings keep their memory from row to row; `text` is left
-// with the old line's.
-int WrapCell(std::string& text, int limit, CellLines& lines) {
-    const int width = DisplayWidth(text);
+// with the old line's. Printable ASCII (`ascii`) takes a column a byte.
+int WrapCell(std::string& text, bool ascii, int limit, CellLines& lines) {
+    constexpr std::size_t kMostColumns = std::numeric_limits<int>::max();
+    const int width =
+        ascii ? static_cast<int>(std::min(text.size(), kMostColumns)) : DisplayWidth(text);
     if (width <= limit) {
         lines.resize(1);
         lines.front().text.swap(text);
@@ -112,17 +124,17 @@ void AppendCell(std::string& out, const CellLine& line, int width, Align align) 
 class Layout {
   public:
     // The row's lines, cell by cell, valid until the next row is added. The cells are prepared
-    // and wrapped in place; the vector comes back with as many strings as there are columns,
-    // holding no text that counts.
+    // (`prepare` gives whether a cell is then printable ASCII) and wrapped in place; the vector
+    // comes back with as many strings as there are columns, holding no text that counts.
     const std::vector<CellLines>& AddRow(std::vector<std::string>& cells,
-                                         void (*prepare)(std::string&)) {
+                                         bool (*prepare)(std::string&)) {
         if (cells.size() > widths_.size()) widths_.resize(cells.size(), 0);
         cells.resize(widths_.size());  // the columns the row lacks are empty
         row_.resize(widths_.size());
         for (std::size_t column = 0; column < widths_.size(); ++column) {
-            prepare(cells[column]);
+            const bool ascii = prepare(cells[column]);
             const int width =
-                WrapCell(cells[column], std::max(kCellLimit, widths_[column]), row_[column]);
+                WrapCell(cells[column], ascii, std::max(kCellLimit, widths_[column]), row_[column]);
             widths_[column] = std::max(widths_[column], width);
             for (const CellLine& line : row_[column]) {
                 extraBytes_ += static_cast<std::int64_t>(line.text.size()) - line.width;

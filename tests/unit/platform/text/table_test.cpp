@@ -209,11 +209,13 @@ TEST(RenderTable, NormalisesHeadersAndCells) {
                   "+------------+-------------------------+-------+",
                   "| 2018-03-05 | first line second third | 12345 |",
                   "| 2018-04-11 |                         |       |",
+                  "| 2018-05-01 | tail                    |     7 |",
                   "+------------+-------------------------+-------+",
               }),
               RenderTable({"created_at", " user.name\u00a0", "id\nno"},
                           Rows{{"2018-03-05", "  first line\nsecond\r\nthird \t", "  12345 "},
-                               {"2018-04-11"}}));
+                               {"2018-04-11"},
+                               {" 2018-05-01", "tail ", "7"}}));
 }
 
 // A header is upper-cased in full, and its column is as wide as the longer text.
