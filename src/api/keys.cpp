@@ -8,6 +8,9 @@
 namespace tuvo {
 namespace {
 
+// The fewest bytes a key of a list takes.
+constexpr std::string_view kSmallestKey = R"({"key":"","description":"","created":0})";
+
 std::string KeysPath() {
     return "/" + PathSegment(settings().Get("company")) + "/keys";
 }
@@ -40,9 +43,9 @@ KeyList Key_List() {
             key.Created = record.Integer("created");
             list.push_back(std::move(key));
         };
-        ReplyReader(result.Data)
-            .Member("keys")
-            .ForEachRecord({"key", "description", "created"}, read);
+        const ReplyReader keys = ReplyReader(result.Data).Member("keys");
+        list.reserve(keys.RecordRoom(kSmallestKey.size()));
+        keys.ForEachRecord({"key", "description", "created"}, read);
         return list;
     });
 }

@@ -7,6 +7,9 @@
 namespace tuvo {
 namespace {
 
+// The fewest bytes a project of a list takes.
+constexpr std::string_view kSmallestProject = R"({"name":"","created":0})";
+
 std::string ProjectsPath() {
     return "/" + PathSegment(settings().Get("company")) + "/projects";
 }
@@ -32,7 +35,9 @@ ProjectList Project_List() {
             project.Created = record.Integer("created");
             list.push_back(std::move(project));
         };
-        ReplyReader(result.Data).Member("projects").ForEachRecord({"name", "created"}, read);
+        const ReplyReader projects = ReplyReader(result.Data).Member("projects");
+        list.reserve(projects.RecordRoom(kSmallestProject.size()));
+        projects.ForEachRecord({"name", "created"}, read);
         return list;
     });
 }

@@ -34,6 +34,10 @@ void ReplyReader::ForEachRecord(std::initializer_list<std::string_view> names,
     });
 }
 
+std::size_t ReplyReader::RecordRoom(std::size_t smallestRecord) const {
+    return std::min(node_.ElementCount(), node_.TextSize() / smallestRecord);
+}
+
 std::map<std::string, ReplyReader> ReplyReader::Members() const {
     std::map<std::string, ReplyReader> members;
     for (auto& [name, value] : node_.ChildrenMap()) {

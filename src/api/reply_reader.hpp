@@ -39,6 +39,10 @@ class ReplyReader {
     // anew; so are names past the first few). The names must outlive the call, as literals do.
     void ForEachRecord(std::initializer_list<std::string_view> names,
                        const std::function<void(const ReplyReader&)>& visit) const;
+    // How many records to make room for before reading a list of them: its elements, but no more
+    // than its text holds records of `smallestRecord` bytes, so that a long list of elements that
+    // no read accepts ("{}") asks for little.
+    std::size_t RecordRoom(std::size_t smallestRecord) const;
     // One reader per member of an object, by member name; anything but an object gives none.
     std::map<std::string, ReplyReader> Members() const;
 

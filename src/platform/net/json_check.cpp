@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/byte_words.hpp"
@@ -37,6 +38,9 @@ class Checker {
         return at != kBad && SkipSpace(at) == text_.size();
     }
 
+    // The long containers of the first levels, as the read closed them (each after those within).
+    ContainerIndex& index() { return index_; }
+
   private:
     std::size_t SkipSpace(std::size_t at) const {
         while (at < text_.size() && IsSpace(text_[at])) ++at;
@@ -46,7 +50,8 @@ class Checker {
     char At(std::size_t at) const { return at < text_.size() ? text_[at] : '\0'; }
 
     // Containers are read without recursion: `open_` holds the closing bracket of each container
-    // that is open, so the depth costs no stack however deep a hostile text nests.
+    // that is open, so the depth costs no stack however deep a hostile text nests. Those of the
+    // first levels also have their start and count so far in `spans_`.
     std::size_t Value(std::size_t at) {
         while (true) {
             at = OpenOrScalar(at);
@@ -55,13 +60,15 @@ class Checker {
             while (!open_.empty()) {
                 at = SkipSpace(at);
                 if (At(at) == ',') {
+                    if (open_.size() <= kIndexedLevels) ++spans_.back().count;
                     at = SkipSpace(at + 1);
                     if (open_.back() == '}') at = MemberName(at);
                     break;
                 }
                 if (At(at) != open_.back()) return kBad;
-                open_.pop_back();
                 ++at;
+                if (open_.size() <= kIndexedLevels) Close(at);
+                open_.pop_back();
             }
             if (at == kBad) return kBad;
             if (open_.empty()) return at;
@@ -74,9 +81,11 @@ class Checker {
         while (At(at) == '[' || At(at) == '{') {
             const char close = At(at) == '[' ? ']' : '}';
             if (static_cast<int>(open_.size()) >= maxDepth_) return kBad;
+            const std::size_t start = at;
             at = SkipSpace(at + 1);
             if (At(at) == close) return at + 1;
             open_.push_back(close);
+            if (open_.size() <= kIndexedLevels) spans_.push_back({start, 0, 1});
             if (close == '}') {
                 at = MemberName(at);
                 if (at == kBad) return kBad;
@@ -244,15 +253,37 @@ class Checker {
         return place + exponent > 0;
     }
 
+    // Ends the innermost open container of the first levels, just before `end`.
+    void Close(std::size_t end) {
+        ContainerSpan span = spans_.back();
+        spans_.pop_back();
+        span.end = end;
+        if (end - span.start >= kLongContainerBytes) index_.push_back(span);
+    }
+
+    // The value, its elements or members, and theirs.
+    static constexpr std::size_t kIndexedLevels = 3;
+
     std::string_view text_;
     int maxDepth_;
     std::vector<char> open_;
+    std::vector<ContainerSpan> spans_;
+    ContainerIndex index_;
 };
 
 }  // namespace
 
 bool IsOneJsonValue(std::string_view text, int maxDepth) {
     return Checker(text, maxDepth).WholeTextIsOneValue();
+}
+
+std::optional<ContainerIndex> CheckOneJsonValue(std::string_view text, int maxDepth) {
+    Checker checker(text, maxDepth);
+    if (!checker.WholeTextIsOneValue()) return std::nullopt;
+    ContainerIndex& index = checker.index();
+    std::sort(index.begin(), index.end(),
+              [](const ContainerSpan& a, const ContainerSpan& b) { return a.start < b.start; });
+    return std::move(index);
 }
 
 }  // namespace tuvo

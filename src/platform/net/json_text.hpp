@@ -29,9 +29,10 @@ std::string_view StringText(std::string_view token, std::string& scratch);
 double NumberValue(std::string_view number);
 
 // Calls visit(valueAt) for each element of the array that starts at `at`, in order. A visit that
-// gives a size_t gives the offset just past the element, or npos when it did not read that far.
-template <class Visit>
-void ForEachElement(std::string_view text, std::size_t at, Visit&& visit) {
+// gives a size_t gives the offset just past the element, or npos when it did not read that far;
+// `endOf(valueAt)` gives it otherwise (ValueEnd, or a quicker way to the same offset).
+template <class Visit, class EndOf>
+void ForEachElement(std::string_view text, std::size_t at, Visit&& visit, EndOf&& endOf) {
     std::size_t next = SkipSpace(text, at + 1);
     if (text[next] == ']') return;
     while (true) {
@@ -41,7 +42,7 @@ void ForEachElement(std::string_view text, std::size_t at, Visit&& visit) {
         } else {
             visit(next);
         }
-        if (end == std::string_view::npos) end = ValueEnd(text, next);
+        if (end == std::string_view::npos) end = endOf(next);
         next = SkipSpace(text, end);
         if (text[next] != ',') return;
         next = SkipSpace(text, next + 1);
@@ -50,16 +51,17 @@ void ForEachElement(std::string_view text, std::size_t at, Visit&& visit) {
 
 // Calls visit(nameToken, valueAt, valueEnd) for each member of the object that starts at `at`, in
 // the order of the text; the name token includes its quotes, and the value lies from valueAt to
-// just before valueEnd. Gives the offset just past the object.
-template <class Visit>
-std::size_t ForEachMember(std::string_view text, std::size_t at, Visit&& visit) {
+// just before valueEnd, which `endOf` gives as for ForEachElement. Gives the offset just past the
+// object.
+template <class Visit, class EndOf>
+std::size_t ForEachMember(std::string_view text, std::size_t at, Visit&& visit, EndOf&& endOf) {
     std::size_t next = SkipSpace(text, at + 1);
     if (text[next] == '}') return next + 1;
     while (true) {
         const std::size_t nameEnd = ValueEnd(text, next);
         const std::string_view name = text.substr(next, nameEnd - next);
         const std::size_t valueAt = SkipSpace(text, SkipSpace(text, nameEnd) + 1);  // after ':'
-        const std::size_t valueEnd = ValueEnd(text, valueAt);
+        const std::size_t valueEnd = endOf(valueAt);
         visit(name, valueAt, valueEnd);
         next = SkipSpace(text, valueEnd);
         if (text[next] != ',') return next + 1;  // past the closing brace

@@ -1,5 +1,6 @@
 #include "platform/net/json_tree.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -42,14 +43,20 @@ std::string EscapeHtmlSensitive(const std::string& text) {
 
 }  // namespace
 
+struct JsonTree::Document {
+    std::string text;
+    ContainerIndex longContainers;
+};
+
 JsonTree::JsonTree() = default;
 
-JsonTree::JsonTree(std::shared_ptr<const std::string> text, std::size_t at, std::size_t end)
-    : text_(std::move(text)), at_(at), end_(end) {}
+JsonTree::JsonTree(std::shared_ptr<const Document> document, std::size_t at, std::size_t end)
+    : document_(std::move(document)), at_(at), end_(end) {}
 
-JsonTree JsonTree::Own(std::string text) {
+JsonTree JsonTree::Own(std::string text, ContainerIndex longContainers) {
     const std::size_t at = json_text::SkipSpace(text, 0);
-    return JsonTree(std::make_shared<const std::string>(std::move(text)), at);
+    return JsonTree(
+        std::make_shared<const Document>(Document{std::move(text), std::move(longContainers)}), at);
 }
 
 JsonTree JsonTree::NewObject() {
@@ -59,12 +66,16 @@ JsonTree JsonTree::NewObject() {
 std::optional<JsonTree> JsonTree::Parse(std::string text) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark)) return std::nullopt;  // not white space
-    if (IsOneJsonValue(text, kMaxDepth)) return Own(std::move(text));
+    if (std::optional<ContainerIndex> index = CheckOneJsonValue(text, kMaxDepth)) {
+        return Own(std::move(text), std::move(*index));
+    }
     // A reply with a bad byte or a lone surrogate in a text still reads, with U+FFFD in its place.
     // The check refuses both, so only a refused text can need the repair.
     std::optional<std::string> repaired = RepairJsonStrings(text);
-    if (!repaired || !IsOneJsonValue(*repaired, kMaxDepth)) return std::nullopt;
-    return Own(std::move(*repaired));
+    if (!repaired) return std::nullopt;
+    std::optional<ContainerIndex> index = CheckOneJsonValue(*repaired, kMaxDepth);
+    if (!index) return std::nullopt;
+    return Own(std::move(*repaired), std::move(*index));
 }
 
 namespace {
@@ -92,19 +103,35 @@ void JsonTree::Set(std::string_view key, const std::map<std::string, std::string
 }
 
 std::string JsonTree::Serialize() const {
-    if (!text_) return "{}";
+    if (!document_) return "{}";
     return EscapeHtmlSensitive(
         Materialized(Value()).dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 std::string_view JsonTree::Value() const {
-    if (!text_) return {};
-    const std::size_t end = end_ != kEndUnknown ? end_ : json_text::ValueEnd(*text_, at_);
-    return std::string_view(*text_).substr(at_, end - at_);
+    if (!document_) return {};
+    return Json().substr(at_, (end_ != kEndUnknown ? end_ : EndOf(at_)) - at_);
 }
 
 char JsonTree::Lead() const {
-    return text_ ? (*text_)[at_] : '\0';
+    return document_ ? document_->text[at_] : '\0';
+}
+
+std::string_view JsonTree::Json() const {
+    return document_->text;
+}
+
+std::size_t JsonTree::EndOf(std::size_t at) const {
+    if (const ContainerSpan* list = LongContainerAt(at)) return list->end;
+    return json_text::ValueEnd(Json(), at);
+}
+
+const ContainerSpan* JsonTree::LongContainerAt(std::size_t at) const {
+    const ContainerIndex& longContainers = document_->longContainers;
+    const auto list = std::lower_bound(
+        longContainers.begin(), longContainers.end(), at,
+        [](const ContainerSpan& span, std::size_t start) { return span.start < start; });
+    return list != longContainers.end() && list->start == at ? &*list : nullptr;
 }
 
 JsonTree JsonTree::Member(std::string_view name) const {
@@ -124,7 +151,9 @@ void JsonTree::Members(std::span<const std::string_view> names, std::span<JsonTr
 std::size_t JsonTree::FindMembers(std::span<const std::string_view> names,
                                   std::span<JsonTree> found) const {
     constexpr std::size_t kUnfound = std::string::npos;  // only while this runs
-    const auto ours = [&](const JsonTree& handle) { return text_ && handle.text_ == text_; };
+    const auto ours = [&](const JsonTree& handle) {
+        return document_ && handle.document_ == document_;
+    };
     for (JsonTree& handle : found) {
         if (ours(handle)) {
             handle.MoveTo(kUnfound);
@@ -146,7 +175,8 @@ std::size_t JsonTree::FindMembers(std::span<const std::string_view> names,
                 }
             }
         };
-        end = json_text::ForEachMember(*text_, at_, visit);
+        end = json_text::ForEachMember(Json(), at_, visit,
+                                       [this](std::size_t at) { return EndOf(at); });
     }
     for (JsonTree& handle : found) {
         if (ours(handle) && handle.at_ == kUnfound) handle = JsonTree();
@@ -164,25 +194,33 @@ void JsonTree::ForEachRecord(std::span<const std::string_view> names, std::span<
         return;
     }
     JsonTree element = *this;
-    json_text::ForEachElement(*text_, at_, [&](std::size_t at) {
-        element.MoveTo(at);
-        const std::size_t end = element.FindMembers(names, found);
-        element.MoveTo(at, end);
-        visit(element);
-        return end;
-    });
+    json_text::ForEachElement(
+        Json(), at_,
+        [&](std::size_t at) {
+            element.MoveTo(at);
+            const std::size_t end = element.FindMembers(names, found);
+            element.MoveTo(at, end);
+            visit(element);
+            return end;
+        },
+        [this](std::size_t at) { return EndOf(at); });
 }
 
 JsonTree JsonTree::Walk(const std::vector<std::string_view>& keys, std::size_t next) const {
-    if (!text_) return {};
+    if (!document_) return {};
     if (next == keys.size()) return *this;
     if (Lead() == '{') return Member(keys[next]).Walk(keys, next + 1);
     if (Lead() != '[') return {};
     std::string gathered;
-    json_text::ForEachElement(*text_, at_, [&](std::size_t elementAt) {
-        const JsonTree found = At(elementAt).Walk(keys, next);
-        if (found.HasValue()) gathered.append(gathered.empty() ? "[" : ",").append(found.Value());
-    });
+    json_text::ForEachElement(
+        Json(), at_,
+        [&](std::size_t elementAt) {
+            const JsonTree found = At(elementAt).Walk(keys, next);
+            if (found.HasValue()) {
+                gathered.append(gathered.empty() ? "[" : ",").append(found.Value());
+            }
+        },
+        [this](std::size_t at) { return EndOf(at); });
     if (gathered.empty()) return {};
     return Own(std::move(gathered.append("]")));
 }
@@ -207,7 +245,7 @@ bool JsonTree::Exists(const std::vector<std::string_view>& keys) const {
 }
 
 bool JsonTree::HasValue() const {
-    return text_ && Lead() != 'n';
+    return document_ && Lead() != 'n';
 }
 
 JsonTree::Kind JsonTree::kind() const {
@@ -233,13 +271,29 @@ JsonTree::Kind JsonTree::kind() const {
 void JsonTree::ForEachChild(const std::function<void(const JsonTree&)>& visit) const {
     if (Lead() == '[') {
         JsonTree element = *this;
-        json_text::ForEachElement(*text_, at_, [&](std::size_t at) {
-            element.MoveTo(at);
-            visit(element);
-        });
+        json_text::ForEachElement(
+            Json(), at_,
+            [&](std::size_t at) {
+                element.MoveTo(at);
+                visit(element);
+            },
+            [this](std::size_t at) { return EndOf(at); });
     } else {
         for (const auto& [name, value] : ChildrenMap()) visit(value);
     }
+}
+
+std::size_t JsonTree::TextSize() const {
+    return Value().size();
+}
+
+std::size_t JsonTree::ElementCount() const {
+    if (Lead() != '[') return 0;
+    if (const ContainerSpan* list = LongContainerAt(at_)) return list->count;
+    std::size_t count = 0;
+    json_text::ForEachElement(
+        Json(), at_, [&](std::size_t) { ++count; }, [this](std::size_t at) { return EndOf(at); });
+    return count;
 }
 
 std::vector<JsonTree> JsonTree::Children() const {
@@ -252,9 +306,11 @@ std::map<std::string, JsonTree> JsonTree::ChildrenMap() const {
     std::map<std::string, JsonTree> children;
     if (Lead() != '{') return children;
     json_text::ForEachMember(
-        *text_, at_, [&](std::string_view token, std::size_t valueAt, std::size_t valueEnd) {
+        Json(), at_,
+        [&](std::string_view token, std::size_t valueAt, std::size_t valueEnd) {
             children.insert_or_assign(json_text::DecodeString(token), At(valueAt, valueEnd));
-        });
+        },
+        [this](std::size_t at) { return EndOf(at); });
     return children;
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/json_check.hpp"
+
 namespace tuvo {
 
 // A handle on one node of a JSON tree. Handles share the tree they point into; a handle may hold
@@ -17,9 +19,10 @@ namespace tuvo {
 // of two members with the same name the later one counts. Numbers are IEEE doubles, also where
 // the JSON text shows an integer.
 //
-// The tree is its checked JSON text, read where a handle points each time it is asked: a parsed
-// reply takes no more memory than its text, and reading each node of it once costs time in
-// proportion to the text.
+// The tree is its checked JSON text, read where a handle points each time it is asked, with the
+// ends and counts of its long lists near the top (so that a look-up steps over them, and a count
+// of their elements takes no scan): a parsed reply takes little more memory than its text, and
+// reading each node of it once costs time in proportion to the text.
 class JsonTree {
   public:
     enum class Kind { None, Null, Text, Number, Boolean, Array, Object };
@@ -58,6 +61,8 @@ class JsonTree {
     bool HasValue() const;  // false for no value and for null
     Kind kind() const;
     std::vector<JsonTree> Children() const;  // array elements in order, or object member values
+    std::size_t ElementCount() const;        // of an array; 0 for anything else
+    std::size_t TextSize() const;            // the bytes of this node's JSON text
     // Calls `visit` with each child in the order of Children(), without gathering an array's. An
     // array's elements come through one handle that moves from each to the next (a copy of it
     // stays where it was made).
@@ -77,13 +82,15 @@ class JsonTree {
     std::optional<std::int64_t> Integer() const;
 
   private:
+    struct Document;  // the text and the index of its long containers
     static constexpr std::size_t kEndUnknown = std::string_view::npos;
 
-    JsonTree(std::shared_ptr<const std::string> text, std::size_t at,
+    JsonTree(std::shared_ptr<const Document> document, std::size_t at,
              std::size_t end = kEndUnknown);
-    static JsonTree Own(std::string text);  // text that is known to be one JSON value
+    // Text that is known to be one JSON value, with the index of its long containers.
+    static JsonTree Own(std::string text, ContainerIndex longContainers = {});
     JsonTree At(std::size_t at, std::size_t end = kEndUnknown) const {
-        return JsonTree(text_, at, end);
+        return JsonTree(document_, at, end);
     }
     void MoveTo(std::size_t at, std::size_t end = kEndUnknown) {
         at_ = at;
@@ -93,12 +100,15 @@ class JsonTree {
     // Members into `found`; gives the offset just past this object, or npos when it is none.
     std::size_t FindMembers(std::span<const std::string_view> names,
                             std::span<JsonTree> found) const;
-    std::string_view Value() const;  // this node's text
-    char Lead() const;               // its first byte; 0 for no value
+    std::string_view Value() const;                              // this node's text
+    char Lead() const;                                           // its first byte; 0 for no value
+    std::string_view Json() const;                               // the whole tree's text
+    std::size_t EndOf(std::size_t at) const;                     // just past the value at `at`
+    const ContainerSpan* LongContainerAt(std::size_t at) const;  // null unless one starts there
 
-    std::shared_ptr<const std::string> text_;  // the whole tree; null for no value
-    std::size_t at_ = 0;                       // where this node's value starts in it
-    std::size_t end_ = kEndUnknown;            // just past the value, once a walk has found it
+    std::shared_ptr<const Document> document_;  // the whole tree; null for no value
+    std::size_t at_ = 0;                        // where this node's value starts in its text
+    std::size_t end_ = kEndUnknown;             // just past the value, once a walk has found it
 };
 
 }  // namespace tuvo

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tuvo {
 namespace {
@@ -142,6 +144,31 @@ TEST(JsonCheck, NestingUpToTheLimit) {
     EXPECT_FALSE(IsOneJsonValue(std::string(1'000'000, '['), 512));  // no stack grows with depth
     EXPECT_TRUE(IsOneJsonValue("1", 0));
     EXPECT_FALSE(IsOneJsonValue("[]", 0));
+}
+
+// The index lists the containers of at least kLongContainerBytes among the first three levels,
+// in the order they start, with their ends and counts; commas within texts or deeper containers
+// count for none of them.
+TEST(JsonCheck, IndexesTheLongContainersOfTheFirstLevels) {
+    const std::string filler(kLongContainerBytes, 'x');
+    const std::string longText = "\"" + filler + ",\"";
+    const std::string deep = "[[" + longText + "]]";  // at levels 4 and 5: not indexed
+    const std::string text = "{\"a\":[1,2,{\"b\":" + deep + ",\"c\":2}],\"short\":[1,2,3],\"d\":[" +
+                             longText + "," + longText + "]}";
+    const std::optional<ContainerIndex> index = CheckOneJsonValue(text, 512);
+    ASSERT_TRUE(index.has_value());
+    const std::size_t a = text.find("[1,2,{"), aEnd = text.find(",\"short\"");
+    const std::size_t d = text.rfind("[\"x");
+    const ContainerIndex expected = {
+        {0, text.size(), 3},                 // the object: a, short and d
+        {a, aEnd, 3},                        // a: 1, 2 and the object
+        {text.find("{\"b\""), aEnd - 1, 2},  // the object in a: b and c
+        {d, text.size() - 1, 2},             // d: two texts
+    };
+    EXPECT_EQ(*index, expected);
+
+    EXPECT_EQ(CheckOneJsonValue("[1,{\"a\":[]},\"x\"]", 512), ContainerIndex{});  // all short
+    EXPECT_FALSE(CheckOneJsonValue("[" + longText, 512).has_value());
 }
 
 }  // namespace

@@ -199,6 +199,30 @@ TEST(JsonTreeLookup, StepsOverValuesWhateverTheirTextsHold) {
     }
 }
 
+// Long lists, which the tree indexes near the top, read as short ones do: stepped over to a later
+// member (of the same name too), counted, and walked; so do lists too deep for the index.
+TEST(JsonTreeLookup, LongListsReadAsShortOnesDo) {
+    std::string list = "[";
+    for (int i = 0; i < 1000; ++i) list += std::string(i ? "," : "") + R"({"k":"a,]"})";
+    list += "]";
+    const JsonTree document = ParseOrFail(R"({"keys":)" + list + R"(,"z":1})");
+    EXPECT_EQ(document.Lookup({"z"}).Number(), 1.0);
+    const JsonTree keys = document.Lookup({"keys"});
+    EXPECT_EQ(keys.ElementCount(), 1000u);
+    EXPECT_EQ(keys.TextSize(), list.size());
+    EXPECT_EQ(keys.Children().size(), 1000u);
+    EXPECT_EQ(keys.Children().back().Lookup({"k"}).Text(), "a,]");
+    EXPECT_EQ(ParseOrFail(R"({"keys":)" + list + R"(,"keys":[1,2]})").Lookup({"keys"}).Serialize(),
+              "[1,2]");
+    EXPECT_EQ(ParseOrFail(R"({"a":{"b":{"c":)" + list + "}}}").Path("a.b.c").ElementCount(), 1000u);
+
+    for (const auto& [text, count] : std::vector<std::pair<std::string, std::size_t>>{
+             {"[1,[2,3],{}]", 3}, {"[]", 0}, {"{\"a\":1}", 0}, {"\"[1]\"", 0}}) {
+        EXPECT_EQ(ParseOrFail(text).ElementCount(), count) << text;
+    }
+    EXPECT_EQ(JsonTree().ElementCount(), 0u);
+}
+
 TEST(JsonTreeSerialize, CompactWithMembersInByteOrder) {
     JsonTree body = JsonTree::NewObject();
     body.Set("b", "2");
