@@ -4,6 +4,7 @@
 
 #include "cmd/local_time.hpp"
 #include "platform/core/io.hpp"
+#include "platform/core/kept_until_exit.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/term/console.hpp"
 #include "platform/text/printable.hpp"
@@ -45,7 +46,7 @@ void AppendKeyCell(std::string& cell, const KeyStruct& key, const std::string& c
 }
 
 void ListHandler(const cli::Args&) {
-    printKeyList(Key_List());
+    printKeyList(KeptUntilExit(Key_List()));
 }
 
 // KeyListTable's text, given to `sink` in pieces.

@@ -2,6 +2,7 @@
 
 #include "cmd/local_time.hpp"
 #include "platform/core/io.hpp"
+#include "platform/core/kept_until_exit.hpp"
 #include "platform/text/printable.hpp"
 #include "platform/text/table.hpp"
 
@@ -9,7 +10,7 @@ namespace tuvo {
 namespace {
 
 void ListHandler(const cli::Args&) {
-    printProjectList(Project_List());
+    printProjectList(KeptUntilExit(Project_List()));
 }
 
 // ProjectListTable's text, given to `sink` in pieces.

@@ -122,7 +122,10 @@ std::string_view JsonTree::Json() const {
 }
 
 std::size_t JsonTree::EndOf(std::size_t at) const {
-    if (const ContainerSpan* list = LongContainerAt(at)) return list->end;
+    const char lead = document_->text[at];
+    if (lead == '{' || lead == '[') {
+        if (const ContainerSpan* list = LongContainerAt(at)) return list->end;
+    }
     return json_text::ValueEnd(Json(), at);
 }
 
