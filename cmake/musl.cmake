@@ -41,8 +41,9 @@ set(CMAKE_CXX_FLAGS_INIT "${musl_flags} -nostdinc++ -isystem ${CMAKE_SYSROOT}/us
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-fuse-ld=lld -static-pie -stdlib=libc++ --rtlib=compiler-rt --unwindlib=libunwind")
 string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wno-unused-command-line-argument")
-# The sysroot's allocator in place of musl's (build-musl-deps.sh says why).
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " ${CMAKE_SYSROOT}/usr/lib/mimalloc.o")
+# The sysroot's allocator and memory functions in place of musl's (build-musl-deps.sh says why).
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT
+       " ${CMAKE_SYSROOT}/usr/lib/mimalloc.o ${CMAKE_SYSROOT}/usr/lib/memory_functions.o")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

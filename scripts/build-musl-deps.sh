@@ -2,7 +2,8 @@
 # Builds the sysroot of the static Linux program for one architecture (x86_64 or aarch64): musl's
 # headers, start files and static C library from Debian's musl-dev (of that architecture, through
 # multiarch), the kernel's headers from linux-libc-dev, LLVM's C++ runtime (libc++, libc++abi,
-# libunwind) from Debian's llvm-toolchain-16 source package, the allocator (mimalloc), OpenSSL,
+# libunwind) and the memory functions of LLVM's C library from Debian's llvm-toolchain-16 source
+# package, the allocator (mimalloc), OpenSSL,
 # yaml-cpp and utf8proc from the Debian source packages of the versions installed here,
 # GoogleTest from /usr/src/googletest, and the header-only libraries (nlohmann/json, toml++,
 # cpp-httplib's single header from its source) beside them. Everything is a static archive: the
@@ -102,6 +103,24 @@ build_mimalloc() {
     -o "$install_dir/lib/mimalloc.o"
 }
 
+# The memory functions (memcpy, memmove, memset, memcmp, bcmp) of LLVM's C library, from the same
+# source as the C++ runtime, in place of musl's: musl's x86-64 memcpy copies with `rep movsq`,
+# whose start costs more than the short copies the program makes by the hundred thousand (a
+# quarter of the time it takes to list 100,000 keys). One object, which every program the
+# toolchain links holds, as it holds the allocator.
+build_memory_functions() {
+  local source_dir=$1 build="$deps/build/memory" objects=() name
+  echo "==> $cross_label deps: memory functions"
+  mkdir -p "$build"
+  for name in memcpy memmove memset memcmp bcmp; do
+    clang++-16 --target="$triple" --sysroot="$sysroot" -std=c++17 -fPIE -O2 $CXXFLAGS \
+      -ffreestanding -fno-builtin -fno-exceptions -fno-rtti -DLLVM_LIBC_PUBLIC_PACKAGING \
+      -I "$source_dir/libc" -c "$source_dir/libc/src/string/$name.cpp" -o "$build/$name.o"
+    objects+=("$build/$name.o")
+  done
+  ld.lld-16 -r "${objects[@]}" -o "$install_dir/lib/memory_functions.o"
+}
+
 # cpp-httplib is a single header upstream, whose OpenSSL support a definition turns on: the HTTPS
 # transport's tests serve it. Debian's package compiles it; its source keeps the header.
 install_httplib() {
@@ -141,7 +160,10 @@ build_sysroot() {
   # that assertions leave in the libraries, and so in the program, are the same for every builder.
   export CFLAGS="-ffile-prefix-map=$cache/=" CXXFLAGS="-ffile-prefix-map=$cache/="
   build_mimalloc "$(fetch_source mimalloc libmimalloc-dev)"
-  build_llvm_runtimes "$(fetch_source llvm-toolchain-16 clang-16)"
+  local llvm_source
+  llvm_source="$(fetch_source llvm-toolchain-16 clang-16)"
+  build_memory_functions "$llvm_source"
+  build_llvm_runtimes "$llvm_source"
   build_openssl "$(fetch_source openssl libssl-dev)"
   cross_build yaml-cpp "$(fetch_source yaml-cpp libyaml-cpp-dev)" \
     -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF -DYAML_CPP_BUILD_CONTRIB=OFF
