@@ -134,11 +134,12 @@ std::size_t ValueEnd(std::string_view text, std::size_t at) {
 
 std::string DecodeString(std::string_view token) {
     const std::string_view content = token.substr(1, token.size() - 2);
+    std::size_t escape = content.find('\\');
+    if (escape == std::string_view::npos) return std::string(content);  // most texts
     std::string decoded;
     decoded.reserve(content.size());
     std::size_t copied = 0;
-    for (std::size_t escape = content.find('\\'); escape != std::string_view::npos;
-         escape = content.find('\\', copied)) {
+    for (; escape != std::string_view::npos; escape = content.find('\\', copied)) {
         decoded.append(content.substr(copied, escape - copied));
         if (content[escape + 1] == 'u') {
             copied = AppendUnicodeEscape(content, escape, decoded);
