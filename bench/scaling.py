@@ -150,6 +150,11 @@ def main():
     (work / "passwd").write_text(
         f"{pwd.getpwuid(os.getuid()).pw_name}:x:{os.getuid()}:{os.getgid()}:bench:{home}:/bin/sh\n")
     (work / "group").write_text(f"{grp.getgrgid(os.getgid()).gr_name}:x:{os.getgid()}:\n")
+    # The static program reads the account record itself, out of nss_wrapper's reach: as root,
+    # in the mount namespace of its own that scaling.sh gives it, this script lays the record
+    # over the system's.
+    if os.geteuid() == 0:
+        subprocess.run(["mount", "--bind", str(work / "passwd"), "/etc/passwd"], check=True)
     base_env = {"PATH": os.environ["PATH"], "HOME": str(home), "TZ": "UTC",
                 "SSL_CERT_FILE": str(certs / "ca.pem"), "LD_PRELOAD": "libnss_wrapper.so",
                 "NSS_WRAPPER_PASSWD": str(work / "passwd"), "NSS_WRAPPER_GROUP": str(work / "group")}
@@ -163,7 +168,8 @@ def main():
     header = ["rows", "reply"]
     for name, _ in timed:
         header += [f"{name}: time (CPU)", f"{name}: peak RSS"]
-    header += ["curl: time (CPU)", "curl: peak RSS", f"{timed[-1][0]} / curl"]
+    header += ["curl: time (CPU)", "curl: peak RSS", "curl -o /dev/null: time",
+               f"{timed[-1][0]} / curl"]
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * 2 + "---:|" * (len(header) - 2))
     outputs = work / "outputs"
@@ -178,9 +184,12 @@ def main():
             (outputs / f"{company}.{name}").write_bytes(output)
             cells += [shown_times(seconds, cpu), shown_peak(peak)]
         tested = seconds
-        curl = ["curl", "-sS", "--fail", "--cacert", str(certs / "ca.pem"), "-o", "/dev/null", url]
+        # curl writes what it fetched where tuvo writes its table: into the pipe this script
+        # reads, whose reader a writer of megabytes waits for. Without the output, beside it.
+        curl = ["curl", "-sS", "--fail", "--cacert", str(certs / "ca.pem"), url]
         seconds, cpu, peak, _ = measure(curl, base_env, runs, work)
-        cells += [shown_times(seconds, cpu), shown_peak(peak)]
+        discarding, _, _, _ = measure(curl[:-1] + ["-o", "/dev/null", url], base_env, runs, work)
+        cells += [shown_times(seconds, cpu), shown_peak(peak), shown_time(discarding)]
         cells.append("-" if tested is None or seconds is None else f"{tested / seconds:.2f}")
         print("| " + " | ".join(cells) + " |", flush=True)
     print(f"\noutputs of each run (the last one) in {outputs}")
