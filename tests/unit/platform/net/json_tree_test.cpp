@@ -172,8 +172,8 @@ TEST(JsonTreeLookup, TheLaterOfTwoMembersWithOneNameCounts) {
 }
 
 // Reading a member steps over the values before it, whatever their texts hold: brackets and
-// quotes inside texts, escaped quotes and backslashes, and the bytes a word-wide scan takes for
-// brackets at first (Y, _, y, DEL), at every position within an eight-byte word.
+// quotes inside texts, escaped quotes and backslashes, and bytes near the brackets' codes (Y, _,
+// y, DEL), each at every position within the eight-byte words that the check reads.
 TEST(JsonTreeLookup, StepsOverValuesWhateverTheirTextsHold) {
     const std::string tricky[] = {
         R"("]}[{")",
