@@ -124,17 +124,17 @@ std::string_view JsonTree::Json() const {
 std::size_t JsonTree::EndOf(std::size_t at) const {
     const char lead = document_->text[at];
     if (lead == '{' || lead == '[') {
-        if (const ContainerSpan* list = LongContainerAt(at)) return list->end;
+        if (const ContainerSpan* container = LongContainerAt(at)) return container->end;
     }
     return json_text::ValueEnd(Json(), at);
 }
 
 const ContainerSpan* JsonTree::LongContainerAt(std::size_t at) const {
     const ContainerIndex& longContainers = document_->longContainers;
-    const auto list = std::lower_bound(
+    const auto found = std::lower_bound(
         longContainers.begin(), longContainers.end(), at,
         [](const ContainerSpan& span, std::size_t start) { return span.start < start; });
-    return list != longContainers.end() && list->start == at ? &*list : nullptr;
+    return found != longContainers.end() && found->start == at ? &*found : nullptr;
 }
 
 JsonTree JsonTree::Member(std::string_view name) const {
@@ -178,8 +178,7 @@ std::size_t JsonTree::FindMembers(std::span<const std::string_view> names,
                 }
             }
         };
-        end = json_text::ForEachMember(Json(), at_, visit,
-                                       [this](std::size_t at) { return EndOf(at); });
+        end = json_text::ForEachMember(Json(), at_, visit, EndFinder());
     }
     for (JsonTree& handle : found) {
         if (ours(handle) && handle.at_ == kUnfound) handle = JsonTree();
@@ -206,7 +205,7 @@ void JsonTree::ForEachRecord(std::span<const std::string_view> names, std::span<
             visit(element);
             return end;
         },
-        [this](std::size_t at) { return EndOf(at); });
+        EndFinder());
 }
 
 JsonTree JsonTree::Walk(const std::vector<std::string_view>& keys, std::size_t next) const {
@@ -223,7 +222,7 @@ JsonTree JsonTree::Walk(const std::vector<std::string_view>& keys, std::size_t n
                 gathered.append(gathered.empty() ? "[" : ",").append(found.Value());
             }
         },
-        [this](std::size_t at) { return EndOf(at); });
+        EndFinder());
     if (gathered.empty()) return {};
     return Own(std::move(gathered.append("]")));
 }
@@ -280,7 +279,7 @@ void JsonTree::ForEachChild(const std::function<void(const JsonTree&)>& visit) c
                 element.MoveTo(at);
                 visit(element);
             },
-            [this](std::size_t at) { return EndOf(at); });
+            EndFinder());
     } else {
         for (const auto& [name, value] : ChildrenMap()) visit(value);
     }
@@ -292,10 +291,10 @@ std::size_t JsonTree::TextSize() const {
 
 std::size_t JsonTree::ElementCount() const {
     if (Lead() != '[') return 0;
-    if (const ContainerSpan* list = LongContainerAt(at_)) return list->count;
+    if (const ContainerSpan* container = LongContainerAt(at_)) return container->count;
     std::size_t count = 0;
     json_text::ForEachElement(
-        Json(), at_, [&](std::size_t) { ++count; }, [this](std::size_t at) { return EndOf(at); });
+        Json(), at_, [&](std::size_t) { ++count; }, EndFinder());
     return count;
 }
 
@@ -313,7 +312,7 @@ std::map<std::string, JsonTree> JsonTree::ChildrenMap() const {
         [&](std::string_view token, std::size_t valueAt, std::size_t valueEnd) {
             children.insert_or_assign(json_text::DecodeString(token), At(valueAt, valueEnd));
         },
-        [this](std::size_t at) { return EndOf(at); });
+        EndFinder());
     return children;
 }
 

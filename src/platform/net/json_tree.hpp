@@ -105,6 +105,10 @@ class JsonTree {
     std::string_view Json() const;                               // the whole tree's text
     std::size_t EndOf(std::size_t at) const;                     // just past the value at `at`
     const ContainerSpan* LongContainerAt(std::size_t at) const;  // null unless one starts there
+    // EndOf as the walks of the text take it.
+    auto EndFinder() const {
+        return [this](std::size_t at) { return EndOf(at); };
+    }
 
     std::shared_ptr<const Document> document_;  // the whole tree; null for no value
     std::size_t at_ = 0;                        // where this node's value starts in its text
