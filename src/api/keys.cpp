@@ -8,9 +8,6 @@
 namespace tuvo {
 namespace {
 
-// The fewest bytes a key of a list takes.
-constexpr std::string_view kSmallestKey = R"({"key":"","description":"","created":0})";
-
 std::string KeysPath() {
     return "/" + PathSegment(settings().Get("company")) + "/keys";
 }
@@ -44,7 +41,7 @@ KeyList Key_List() {
             list.push_back(std::move(key));
         };
         const ReplyReader keys = ReplyReader(result.Data).Member("keys");
-        list.reserve(keys.RecordRoom(kSmallestKey.size()));
+        list.reserve(keys.RecordRoom(sizeof(KeyStruct)));
         keys.ForEachRecord({"key", "description", "created"}, read);
         return list;
     });

@@ -7,9 +7,6 @@
 namespace tuvo {
 namespace {
 
-// The fewest bytes a project of a list takes.
-constexpr std::string_view kSmallestProject = R"({"name":"","created":0})";
-
 std::string ProjectsPath() {
     return "/" + PathSegment(settings().Get("company")) + "/projects";
 }
@@ -36,7 +33,7 @@ ProjectList Project_List() {
             list.push_back(std::move(project));
         };
         const ReplyReader projects = ReplyReader(result.Data).Member("projects");
-        list.reserve(projects.RecordRoom(kSmallestProject.size()));
+        list.reserve(projects.RecordRoom(sizeof(ProjectStruct)));
         projects.ForEachRecord({"name", "created"}, read);
         return list;
     });

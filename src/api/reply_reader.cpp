@@ -34,8 +34,8 @@ void ReplyReader::ForEachRecord(std::initializer_list<std::string_view> names,
     });
 }
 
-std::size_t ReplyReader::RecordRoom(std::size_t smallestRecord) const {
-    return std::min(node_.ElementCount(), node_.TextSize() / smallestRecord);
+std::size_t ReplyReader::RecordRoom(std::size_t recordSize) const {
+    return std::min(node_.ElementCount(), node_.TextSize() / recordSize);
 }
 
 std::map<std::string, ReplyReader> ReplyReader::Members() const {

@@ -39,10 +39,10 @@ class ReplyReader {
     // anew; so are names past the first few). The names must outlive the call, as literals do.
     void ForEachRecord(std::initializer_list<std::string_view> names,
                        const std::function<void(const ReplyReader&)>& visit) const;
-    // How many records to make room for before reading a list of them: its elements, but no more
-    // than its text holds records of `smallestRecord` bytes, so that a long list of elements that
-    // no read accepts ("{}") asks for little.
-    std::size_t RecordRoom(std::size_t smallestRecord) const;
+    // How many records of `recordSize` bytes to make room for before reading a list of them: its
+    // elements, but no more than would take the bytes of the list's text, so that the room takes
+    // no more memory than the reply itself, however many elements it lists that no read accepts.
+    std::size_t RecordRoom(std::size_t recordSize) const;
     // One reader per member of an object, by member name; anything but an object gives none.
     std::map<std::string, ReplyReader> Members() const;
 

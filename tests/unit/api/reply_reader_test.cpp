@@ -14,10 +14,10 @@ ReplyReader ListIn(const std::string& reply) {
     return ReplyReader(tree.value_or(JsonTree())).Member("list");
 }
 
-// Room is made for every record of a list, but a long list of elements too small to be records
-// asks only for what its bytes could hold.
+// Room is made for every record of a list, but for no more records than would take the bytes of
+// the list's text: a long list of elements too small to be records asks for no more than that.
 TEST(ReplyReaderTest, RecordRoomIsTheListsLengthBoundedByItsBytes) {
-    constexpr std::size_t kSmallest = 9;  // {"a":"b"}: a record of one text
+    constexpr std::size_t kRecordSize = 9;  // bytes a record takes in memory
     std::string empties = "[{}";
     for (int i = 1; i < 3000; ++i) empties += ",{}";
     empties += "]";
@@ -28,12 +28,12 @@ TEST(ReplyReaderTest, RecordRoomIsTheListsLengthBoundedByItsBytes) {
         {R"({"list":[{"a":"b"},{"a":"c"},{"a":"d"}]})", 3},
         {R"({"list":[]})", 0},
         {R"({"list":[{},{},{}]})", 1},  // 10 bytes
-        {R"({"list":)" + empties + "}", empties.size() / kSmallest},
+        {R"({"list":)" + empties + "}", empties.size() / kRecordSize},
         {R"({"list":{"a":"b"}})", 0},
         {R"({"other":[1]})", 0},
     };
     for (const auto& [reply, room] : cases) {
-        EXPECT_EQ(ListIn(reply).RecordRoom(kSmallest), room) << reply.substr(0, 40);
+        EXPECT_EQ(ListIn(reply).RecordRoom(kRecordSize), room) << reply.substr(0, 40);
     }
 }
 
