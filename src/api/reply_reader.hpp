@@ -5,11 +5,9 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/net/json_tree.hpp"
 #include "presentation/output.hpp"

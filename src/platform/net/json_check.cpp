@@ -273,10 +273,6 @@ class Checker {
 
 }  // namespace
 
-bool IsOneJsonValue(std::string_view text, int maxDepth) {
-    return Checker(text, maxDepth).WholeTextIsOneValue();
-}
-
 std::optional<ContainerIndex> CheckOneJsonValue(std::string_view text, int maxDepth) {
     Checker checker(text, maxDepth);
     if (!checker.WholeTextIsOneValue()) return std::nullopt;

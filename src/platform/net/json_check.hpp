@@ -7,11 +7,6 @@
 
 namespace tuvo {
 
-// Whether the text is exactly one JSON value with optional white space around it, its strings
-// valid UTF-8 and its numbers within the range of a double, with no more than `maxDepth` objects
-// and arrays open at once. Time in proportion to the text; memory in proportion to `maxDepth`.
-bool IsOneJsonValue(std::string_view text, int maxDepth);
-
 // An object or array of a checked text: where it starts (its opening bracket) and ends (just past
 // its closing one), and how many elements or members it holds.
 struct ContainerSpan {
@@ -29,7 +24,10 @@ struct ContainerSpan {
 using ContainerIndex = std::vector<ContainerSpan>;
 inline constexpr std::size_t kLongContainerBytes = 4096;
 
-// IsOneJsonValue, giving the text's index when the text is one JSON value.
+// The text's index when the text is exactly one JSON value with optional white space around it,
+// its strings valid UTF-8 and its numbers within the range of a double, with no more than
+// `maxDepth` objects and arrays open at once; nullopt for any other text. Time in proportion to
+// the text; memory in proportion to `maxDepth` and the index.
 std::optional<ContainerIndex> CheckOneJsonValue(std::string_view text, int maxDepth);
 
 }  // namespace tuvo

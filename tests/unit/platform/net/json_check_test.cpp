@@ -14,6 +14,10 @@ struct Case {
     bool valid;
 };
 
+bool IsOneJsonValue(const std::string& text, int maxDepth) {
+    return CheckOneJsonValue(text, maxDepth).has_value();
+}
+
 void ExpectChecks(const std::vector<Case>& cases) {
     for (const auto& [text, valid] : cases) {
         EXPECT_EQ(valid, IsOneJsonValue(text, 512)) << '[' << text << ']';
