@@ -48,6 +48,13 @@ compare() {
   return "$differ"
 }
 
+# logged LOG COMMAND...: runs COMMAND with its output in LOG; when it fails, shows the end of LOG.
+logged() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
+}
+
 # in_other_place COMMAND...: runs COMMAND with another umask and time zone, and another host name
 # where this machine lets a UTS namespace be made.
 in_other_place() {
@@ -129,8 +136,8 @@ quick() {
     TUVO_SIGN_PASSWORD="$(cat "$again/identities/signer.password")"
     TUVO_SIGN_GPG_KEY="$(cat "$again/identities/gpg-key")"
     export TUVO_SIGN_PASSWORD TUVO_SIGN_GPG_KEY
-    ./scripts/package.sh --test-builds build/test-dist >/dev/null 2>&1
-    in_other_place ./scripts/package.sh --test-builds "$again/dist" >/dev/null 2>&1
+    logged "$again/first.log" ./scripts/package.sh --test-builds build/test-dist
+    logged "$again/second.log" in_other_place ./scripts/package.sh --test-builds "$again/dist"
     gpgconf --homedir "$GNUPGHOME" --kill gpg-agent
   )
   compare build/test-dist "$again/dist" && check_binaries build/test-dist || status=$?
@@ -151,11 +158,9 @@ whole() {
     git -C "$clone" checkout -q "$commit"
   done
   echo "==> $commit: first build, in $first/tuvo"
-  "$first/tuvo/scripts/package.sh" >"$first/package.log" 2>&1 ||
-    { tail -n 40 "$first/package.log"; exit 1; }
+  logged "$first/package.log" "$first/tuvo/scripts/package.sh" || exit 1
   echo "==> second build, in $second/src/tuvo"
-  in_other_place "$second/src/tuvo/scripts/package.sh" >"$second/package.log" 2>&1 ||
-    { tail -n 40 "$second/package.log"; exit 1; }
+  logged "$second/package.log" in_other_place "$second/src/tuvo/scripts/package.sh" || exit 1
   compare "$first/tuvo/build/dist" "$second/src/tuvo/build/dist" || status=$?
   rm -rf "$first" "$second"
   return "$status"
